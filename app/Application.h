@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+inline const QString ApplicationTitle = QStringLiteral("Cyklobuch - nevhodné pro ochránce zvířat");
+
+// The application object: its title, and the error report that shows an error
+// escaping any handler in a message box and lets the event loop go on. The title
+// is kept here rather than as Qt's display name, which Qt would append to every
+// dialog's caption.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    static QString Title() { return ApplicationTitle; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the error's message in a box captioned with the application title.
+    void ShowException(const QString& message);
+    void ShowCurrentException();
+
+    // Called around every error box, so the game can stop its frames meanwhile.
+    void SetReportGuard(std::function<void(bool reporting)> guard) { reportGuard_ = std::move(guard); }
+
+private:
+    std::function<void(bool)> reportGuard_;
+};
+
+// Runs a handler and reports an error it raises instead of letting it unwind into
+// Qt. Arguments a signal passes that the handler does not take are dropped.
+template <typename Handler>
+auto Guarded(Handler handler)
+{
+    return [handler = std::move(handler)](auto&&... args) {
+        try {
+            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        } catch (...) {
+            if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+                app->ShowCurrentException();
+        }
+    };
+}

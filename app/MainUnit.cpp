@@ -1,0 +1,216 @@
+#include "MainUnit.h"
+
+#include "Application.h"
+#include "Pace.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+constexpr int PaceFirstMs = 100;
+constexpr int PaceEveryMs = 500;
+constexpr int BumpMs = 100;
+constexpr int BumpTop = -10;
+
+}  // namespace
+
+TMain::TMain(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(TApplication::Title());
+
+    // The client area; its button face shows only where a bump uncovers it.
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    client->setAutoFillBackground(true);
+    client->setBackgroundRole(QPalette::Button);
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    DXDraw = new TDXDraw(client);
+    DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
+    DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
+
+    DXTimer = new TDXTimer(this);
+    DXTimer->SetActiveOnly(true);
+    DXTimer->SetInterval(0);
+    DXTimer->SetOnTimer(Guarded([this](std::int32_t lagCount) { DXTimerTimer(lagCount); }));
+
+    CreateMenu();
+
+    TimerPosun = new TTimer(PaceFirstMs, true, this);
+    TimerPosun->SetOnTimer(Guarded([this] { TimerPosunTimer(); }));
+    TimerSkok = new TTimer(BumpMs, false, this);
+    TimerSkok->SetOnTimer(Guarded([this] { TimerSkokTimer(); }));
+
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        app->SetReportGuard([this](bool reporting) {
+            if (reporting)
+                DXTimer->Hold();
+            else
+                DXTimer->Release();
+        });
+    }
+
+    FormCreate();
+}
+
+TMain::~TMain()
+{
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+        app->SetReportGuard({});
+    DXDraw->Finalize();
+}
+
+void TMain::CreateMenu()
+{
+    MainMenu1 = menuBar();
+    Soubor1 = MainMenu1->addMenu(QStringLiteral("&Soubor"));
+    Novhra1 = Soubor1->addAction(QStringLiteral("&Nová hra"));
+    N1 = Soubor1->addSeparator();
+    Pauza1 = Soubor1->addAction(QStringLiteral("&Pozastavit"));
+    N2 = Soubor1->addSeparator();
+    Konec1 = Soubor1->addAction(QStringLiteral("&Konec"));
+    Nastaven1 = MainMenu1->addMenu(QStringLiteral("N&astavení"));
+    Zvuky1 = Nastaven1->addAction(QStringLiteral("&Zvuky"));
+    Npovda1 = MainMenu1->addMenu(QStringLiteral("&Nápověda"));
+    Oprogramu1 = Npovda1->addAction(QStringLiteral("&O programu"));
+    Popis1 = Npovda1->addAction(QStringLiteral("&Popis"));
+
+    Zvuky1->setCheckable(true);
+    Zvuky1->setChecked(true);
+
+    connect(Novhra1, &QAction::triggered, this, Guarded([this] { Novhra1Click(); }));
+    connect(Pauza1, &QAction::triggered, this, Guarded([this] { Pauza1Click(); }));
+    connect(Konec1, &QAction::triggered, this, Guarded([this] { Konec1Click(); }));
+    connect(Zvuky1, &QAction::triggered, this, Guarded([this] { Zvuky1Click(); }));
+    connect(Oprogramu1, &QAction::triggered, this, Guarded([this] { Oprogramu1Click(); }));
+    connect(Popis1, &QAction::triggered, this, Guarded([this] { Popis1Click(); }));
+
+    // Tracking an open menu runs no frames.
+    for (QMenu* menu : {Soubor1, Nastaven1, Npovda1}) {
+        connect(menu, &QMenu::aboutToShow, DXTimer, &TDXTimer::Hold);
+        connect(menu, &QMenu::aboutToHide, DXTimer, &TDXTimer::Release);
+    }
+}
+
+void TMain::FormCreate()
+{
+    State = GameState{};
+}
+
+void TMain::FormActivate()
+{
+    ResetScene(State, Rng);
+}
+
+void TMain::DXDrawInitialize()
+{
+    DXTimer->SetEnabled(true);
+}
+
+void TMain::DXDrawFinalize()
+{
+    DXTimer->SetEnabled(false);
+}
+
+void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
+{
+    if (!DXDraw->CanDraw())
+        return;
+    DXDraw->Fill(0);
+    if (!State.Paused)
+        StepWorld(State, Rng, *this);
+    DXDraw->Flip();
+}
+
+void TMain::Novhra1Click()
+{
+    NewGame(State, Rng);
+}
+
+void TMain::Pauza1Click()
+{
+    TogglePause(State);
+}
+
+void TMain::Konec1Click()
+{
+    close();
+}
+
+void TMain::Zvuky1Click()
+{
+    // The check mark is the sounds flag; Qt has already flipped it.
+}
+
+void TMain::Oprogramu1Click() {}
+
+void TMain::Popis1Click() {}
+
+void TMain::TimerPosunTimer()
+{
+    Recalibrate(State, DXTimer->MeasuredFps());
+    TimerPosun->SetInterval(PaceEveryMs);
+}
+
+void TMain::TimerSkokTimer()
+{
+    DXDraw->SetTop(0);
+    TimerSkok->SetEnabled(false);
+}
+
+Steering TMain::ReadSteering()
+{
+    return {};
+}
+
+void TMain::StartBump()
+{
+    DXDraw->SetTop(BumpTop);
+    TimerSkok->SetEnabled(true);
+}
+
+bool TMain::SoundsOn() const
+{
+    return Zvuky1->isChecked();
+}
+
+void TMain::PlaySound(Sound /*sound*/) {}
+
+bool TMain::event(QEvent* event)
+{
+    // The scene is placed when the window first gets the focus, and only then:
+    // coming back from a dialog, another application or the taskbar is no new activation.
+    if (event->type() == QEvent::WindowActivate && !activatedOnce_) {
+        activatedOnce_ = true;
+        Guarded([this] { FormActivate(); })();
+    }
+    return QMainWindow::event(event);
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    CentreOnScreen();
+    Guarded([this] { DXDraw->Initialize(); })();
+}
+
+void TMain::CentreOnScreen()
+{
+    const QScreen* display = screen();
+    if (display == nullptr)
+        return;
+    const QRect area = display->geometry();
+    const QSize size = frameGeometry().size();
+    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}

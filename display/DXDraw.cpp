@@ -1,0 +1,70 @@
+#include "DXDraw.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <stdexcept>
+
+TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize) : QWidget(parent), surfaceSize_(surfaceSize)
+{
+    setFixedSize(surfaceSize_);
+    // Every pixel is painted here, so Qt need not paint the window underneath first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TDXDraw::~TDXDraw()
+{
+    Finalize();
+}
+
+void TDXDraw::Initialize()
+{
+    if (setUpTried_)
+        return;
+    setUpTried_ = true;
+    surface_ = QImage(surfaceSize_, QImage::Format_RGB32);
+    if (surface_.isNull() || surfaceSize_.isEmpty())
+        throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
+    surface_.fill(0U);
+    initialized_ = true;
+    if (onInitialize_)
+        onInitialize_();
+}
+
+void TDXDraw::Finalize()
+{
+    if (!initialized_)
+        return;
+    if (onFinalize_)
+        onFinalize_();
+    initialized_ = false;
+    surface_ = QImage();
+}
+
+void TDXDraw::Fill(std::uint32_t pixel)
+{
+    if (CanDraw())
+        surface_.fill(pixel);
+}
+
+void TDXDraw::Flip()
+{
+    if (!CanDraw())
+        return;
+    const QScreen* display = screen();
+    vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
+    repaint();
+}
+
+void TDXDraw::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (!initialized_) {
+        // Until the first frame the control shows the button face, like the window around it.
+        painter.fillRect(event->rect(), palette().button());
+        return;
+    }
+    // One surface pixel per logical pixel; on dense screens they are scaled up without smoothing.
+    painter.drawImage(rect(), surface_);
+}

@@ -1,0 +1,41 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages the game
+# needs, then configures and builds into build/. Source it; don't run it.
+
+# To build and run the game.
+BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-svg-dev
+    libsdl2-dev libsdl2-mixer-dev
+    fonts-liberation2
+)
+# To run every test tier: unit tests, benchmarks, and the game in a private X server.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb openbox xdotool x11-utils
+    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
+    desktop-file-utils appstream dpkg-dev
+)
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build <build dir> [extra cmake arguments...]
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}

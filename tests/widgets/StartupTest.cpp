@@ -1,0 +1,80 @@
+#include "Startup.h"
+#include "WidgetHelpers.h"
+#include "WidgetTestMain.h"
+
+#include <QLabel>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+namespace {
+
+// Closes the next modal box and remembers its caption and text.
+struct BoxCatcher {
+    QString Title;
+    QString Text;
+
+    BoxCatcher()
+    {
+        OnNextModal([this](QWidget* modal) {
+            Title = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                Text = box->text();
+            modal->close();
+        });
+    }
+};
+
+// An object whose handler fails the way a game handler might.
+class Failing : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("Něco se pokazilo");
+        return QObject::event(event);
+    }
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorWhileCreatingTheWindowEndsTheStartUp()
+    {
+        BoxCatcher box;
+        const int code = RunGame(*qobject_cast<TApplication*>(qApp),
+                                 []() -> std::unique_ptr<QWidget> { throw std::runtime_error("Zvuk nelze spustit"); });
+        QCOMPARE(code, 1);
+        QCOMPARE(box.Title, QStringLiteral("Application Error"));
+        QCOMPARE(box.Text, QStringLiteral("Zvuk nelze spustit"));
+    }
+
+    void errorInAHandlerIsShownAndTheLoopGoesOn()
+    {
+        Failing failing;
+        BoxCatcher box;
+        QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+        QVERIFY(WaitUntil([&] { return !box.Title.isEmpty(); }));
+        QCOMPARE(box.Title, TApplication::Title());
+        QCOMPARE(box.Text, QStringLiteral("Něco se pokazilo"));
+
+        bool later = false;
+        QTimer::singleShot(0, [&] { later = true; });
+        QVERIFY(WaitUntil([&] { return later; }));
+    }
+
+    void guardedHandlerReportsInsteadOfUnwinding()
+    {
+        BoxCatcher box;
+        auto handler = Guarded([] { throw std::runtime_error("Chyba v obsluze"); });
+        QTimer::singleShot(0, handler);
+        QVERIFY(WaitUntil([&] { return !box.Text.isEmpty(); }));
+        QCOMPARE(box.Text, QStringLiteral("Chyba v obsluze"));
+    }
+};
+
+CYKLOBUCH_WIDGET_TEST_MAIN(StartupTest)
+#include "StartupTest.moc"

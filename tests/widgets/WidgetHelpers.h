@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Runs the event loop until `done` holds or `ms` pass; frames and timers run meanwhile.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    return QTest::qWaitFor(done, ms);
+}
+
+// Lets the event loop run for a while.
+inline void RunFor(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// Calls `action` on the next modal window that opens, from inside its loop.
+inline void OnNextModal(std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            action(modal);
+        }
+    });
+    poll->start();
+}

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "Fonts.h"
+
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -8,6 +10,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("cyklobuch"));
     setApplicationVersion(QStringLiteral("0.9"));
+    // The window and the dialogs use the game's own face at 8 points, like the rest of its look.
+    setFont(DialogFont());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,8 @@
 #include "MainUnit.h"
 
 #include "Application.h"
+#include "Catalogue.h"
+#include "Fonts.h"
 #include "Pace.h"
 
 #include <QAction>
@@ -21,23 +23,27 @@ constexpr int BumpTop = -10;
 
 TMain::TMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      Client(new QWidget(this)),
+      DXDraw(new TDXDraw(Client)),
+      ImageList(SceneryCatalogue()),
+      DXTimer(new TDXTimer(this)),
+      ImageListPsy(DogCatalogue()),
+      composer_(GameFontFamily())
 {
     setWindowTitle(TApplication::Title());
+    setWindowIcon(ProgramIcon());
 
-    // The client area; its button face shows only where a bump uncovers it.
-    auto* client = new QWidget(this);
-    client->setFixedSize(ClientWidth, ClientHeight);
-    client->setAutoFillBackground(true);
-    client->setBackgroundRole(QPalette::Button);
-    setCentralWidget(client);
+    // Its button face shows only where a bump uncovers it.
+    Client->setFixedSize(ClientWidth, ClientHeight);
+    Client->setAutoFillBackground(true);
+    Client->setBackgroundRole(QPalette::Button);
+    setCentralWidget(Client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    DXDraw = new TDXDraw(client);
     DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
     DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
 
-    DXTimer = new TDXTimer(this);
     DXTimer->SetActiveOnly(true);
     DXTimer->SetInterval(0);
     DXTimer->SetOnTimer(Guarded([this](std::int32_t lagCount) { DXTimerTimer(lagCount); }));
@@ -83,6 +89,13 @@ void TMain::CreateMenu()
     Oprogramu1 = Npovda1->addAction(QStringLiteral("&O programu"));
     Popis1 = Npovda1->addAction(QStringLiteral("&Popis"));
 
+    // Both Enter keys pause: the keypad one is the same key to the player.
+    Novhra1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Pauza1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    Konec1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Zvuky1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Popis1->setShortcut(QKeySequence(Qt::Key_F1));
+
     Zvuky1->setCheckable(true);
     Zvuky1->setChecked(true);
 
@@ -93,11 +106,25 @@ void TMain::CreateMenu()
     connect(Oprogramu1, &QAction::triggered, this, Guarded([this] { Oprogramu1Click(); }));
     connect(Popis1, &QAction::triggered, this, Guarded([this] { Popis1Click(); }));
 
-    // Tracking an open menu runs no frames.
+    // Tracking an open menu, or walking the menu bar with the keyboard, runs no frames.
     for (QMenu* menu : {Soubor1, Nastaven1, Npovda1}) {
         connect(menu, &QMenu::aboutToShow, DXTimer, &TDXTimer::Hold);
         connect(menu, &QMenu::aboutToHide, DXTimer, &TDXTimer::Release);
     }
+    MainMenu1->installEventFilter(this);
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The menu bar takes the keyboard focus while Alt walks it.
+    if (watched == MainMenu1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool walking = event->type() == QEvent::FocusIn;
+        if (walking != menuBarWalked_) {
+            menuBarWalked_ = walking;
+            walking ? DXTimer->Hold() : DXTimer->Release();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMain::FormCreate()
@@ -113,11 +140,16 @@ void TMain::FormActivate()
 void TMain::DXDrawInitialize()
 {
     DXTimer->SetEnabled(true);
+    // The picture lists draw through this surface, so their sources are built with it.
+    ImageList.Build();
+    ImageListPsy.Build();
 }
 
 void TMain::DXDrawFinalize()
 {
     DXTimer->SetEnabled(false);
+    ImageList.Release();
+    ImageListPsy.Release();
 }
 
 void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
@@ -127,6 +159,8 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
     DXDraw->Fill(0);
     if (!State.Paused)
         StepWorld(State, Rng, *this);
+    composer_.Compose(DXDraw->Canvas(), State, {ImageList.Sources(), ImageListPsy.Sources()},
+                      DXTimer->MeasuredFps());
     DXDraw->Flip();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Compose.h"
 #include "DXDraw.h"
 #include "DXTimer.h"
 #include "GameState.h"
+#include "ImageList.h"
 #include "Random.h"
 #include "Timer.h"
 
@@ -24,8 +26,10 @@ public:
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 
-    TDXDraw* DXDraw = nullptr;
-    TDXTimer* DXTimer = nullptr;
+    QWidget* Client;  // the client area under the menu bar
+    TDXDraw* DXDraw;
+    TDXImageList ImageList;
+    TDXTimer* DXTimer;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Soubor1 = nullptr;
     QAction* Novhra1 = nullptr;
@@ -38,6 +42,7 @@ public:
     QMenu* Nastaven1 = nullptr;
     QAction* Zvuky1 = nullptr;
     TTimer* TimerPosun = nullptr;
+    TDXImageList ImageListPsy;
     TTimer* TimerSkok = nullptr;
     QAction* Popis1 = nullptr;
 
@@ -60,6 +65,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -71,6 +77,8 @@ private:
     bool SoundsOn() const override;
     void PlaySound(Sound sound) override;
 
+    FrameComposer composer_;
     bool activatedOnce_ = false;
+    bool menuBarWalked_ = false;
     bool shownOnce_ = false;
 };

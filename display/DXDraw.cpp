@@ -1,7 +1,6 @@
 #include "DXDraw.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 
 #include <stdexcept>
@@ -27,6 +26,8 @@ void TDXDraw::Initialize()
     if (surface_.isNull() || surfaceSize_.isEmpty())
         throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
     surface_.fill(0U);
+    if (!canvas_.begin(&surface_))
+        throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
     initialized_ = true;
     if (onInitialize_)
         onInitialize_();
@@ -39,13 +40,17 @@ void TDXDraw::Finalize()
     if (onFinalize_)
         onFinalize_();
     initialized_ = false;
+    canvas_.end();
     surface_ = QImage();
 }
 
 void TDXDraw::Fill(std::uint32_t pixel)
 {
-    if (CanDraw())
-        surface_.fill(pixel);
+    if (!CanDraw())
+        return;
+    canvas_.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas_.fillRect(surface_.rect(), QColor::fromRgb(pixel));
+    canvas_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TDXDraw::Flip()

@@ -3,6 +3,7 @@
 #include "VBlank.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdint>
@@ -29,9 +30,12 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
-    bool CanDraw() const { return initialized_ && !surface_.isNull(); }
+    bool CanDraw() const { return initialized_ && canvas_.isActive(); }
     void Fill(std::uint32_t pixel);
-    QImage& Surface() { return surface_; }
+    const QImage& Surface() const { return surface_; }
+    // Draws on the back surface. It stays open from set-up to release, so a
+    // frame needs no new painter.
+    QPainter& Canvas() { return canvas_; }
     // Waits for the vertical blank, then shows the back surface.
     void Flip();
 
@@ -44,6 +48,7 @@ protected:
 private:
     QSize surfaceSize_;
     QImage surface_;
+    QPainter canvas_;
     VBlankWait vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;

@@ -1,0 +1,63 @@
+#include "Catalogue.h"
+
+#include "Pictures.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace {
+
+// Colour keys: the pixels of these colours are not drawn.
+constexpr QRgb Olive = 0xFF808000;
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Black = 0xFF000000;
+constexpr QRgb Green = 0xFF008000;
+constexpr QRgb RoadGrey = 0xFFE7E7E7;  // the sprites are painted on the road's own grey
+
+PictureEntry Entry(const char* name, int width, int height, QRgb key)
+{
+    return {QStringLiteral(":/pictures/") + QString::fromLatin1(name), QSize(width, height), key};
+}
+
+}  // namespace
+
+const std::array<PictureEntry, 6>& SceneryCatalogue()
+{
+    static_assert(SceneryCount == 6);
+    static const std::array<PictureEntry, 6> catalogue{
+        Entry("road.svg", 640, 480, Olive),       Entry("post.svg", 40, 50, White),
+        Entry("dash.svg", 10, 40, Black),         Entry("sky.svg", 640, 101, Green),
+        Entry("handlebars.svg", 140, 70, RoadGrey), Entry("dropping.svg", 41, 31, RoadGrey),
+    };
+    return catalogue;
+}
+
+const std::array<PictureEntry, 2>& DogCatalogue()
+{
+    static_assert(DogPictureCount == 2);
+    static const std::array<PictureEntry, 2> catalogue{
+        Entry("dog.svg", 100, 100, RoadGrey),
+        Entry("dog_hit.svg", 100, 100, RoadGrey),
+    };
+    return catalogue;
+}
+
+QString IconResource()
+{
+    return QStringLiteral(":/pictures/icon.svg");
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QSvgRenderer(IconResource()).render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}

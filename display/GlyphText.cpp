@@ -1,0 +1,78 @@
+#include "GlyphText.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The glyph of one character and how far it moves the pen.
+std::pair<quint32, qreal> GlyphOf(const QRawFont& font, QChar character)
+{
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(character));
+    const quint32 glyph = indexes.isEmpty() ? 0 : indexes.first();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+    return {glyph, advances.isEmpty() ? 0.0 : advances.first().x()};
+}
+
+}  // namespace
+
+GlyphText::GlyphText(const QFont& font, const QString& label)
+{
+    // Shape the label once with kerning, as ordinary text output would.
+    QTextLayout layout(label, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    font_ = runs.isEmpty() ? QRawFont::fromFont(font) : runs.first().rawFont();
+    ascent_ = font_.ascent();
+    if (!runs.isEmpty()) {
+        const QList<quint32> indexes = runs.first().glyphIndexes();
+        const QList<QPointF> positions = runs.first().positions();
+        labelGlyphs_ = static_cast<int>(std::min<qsizetype>(indexes.size(), MaxGlyphs / 2));
+        for (int i = 0; i < labelGlyphs_; ++i) {
+            glyphs_[static_cast<std::size_t>(i)] = indexes[i];
+            positions_[static_cast<std::size_t>(i)] = QPointF(positions[i].x(), 0);
+        }
+    }
+    labelWidth_ = layout.lineAt(0).naturalTextWidth();
+    for (int digit = 0; digit < DigitCount; ++digit)
+        std::tie(digitGlyphs_[static_cast<std::size_t>(digit)], digitAdvances_[static_cast<std::size_t>(digit)])
+            = GlyphOf(font_, QChar(u'0' + digit));
+    std::tie(minusGlyph_, minusAdvance_) = GlyphOf(font_, QChar(u'-'));
+    run_.setRawFont(font_);
+}
+
+void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QColor& colour)
+{
+    // Digits of the number, most significant first, with a minus sign below zero.
+    std::array<int, 10> digits{};
+    int digitCount = 0;
+    std::int64_t rest = number;
+    const bool negative = rest < 0;
+    if (negative)
+        rest = -rest;
+    do {
+        digits[static_cast<std::size_t>(digitCount++)] = static_cast<int>(rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+
+    auto glyph = static_cast<std::size_t>(labelGlyphs_);
+    qreal pen = labelWidth_;
+    if (negative) {
+        glyphs_[glyph] = minusGlyph_;
+        positions_[glyph++] = QPointF(pen, 0);
+        pen += minusAdvance_;
+    }
+    while (digitCount > 0) {
+        const auto digit = static_cast<std::size_t>(digits[static_cast<std::size_t>(--digitCount)]);
+        glyphs_[glyph] = digitGlyphs_[digit];
+        positions_[glyph++] = QPointF(pen, 0);
+        pen += digitAdvances_[digit];
+    }
+    run_.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyph));
+    painter.setPen(colour);
+    painter.drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + ascent_), run_);
+}

@@ -113,8 +113,13 @@ private slots:
         main_->DXDraw->SetTop(-10);
         const QImage shot = main_->centralWidget()->grab().toImage();
         const QColor face = main_->palette().color(QPalette::Button);
-        QCOMPARE(shot.pixelColor(320, 475), face);
-        QCOMPARE(shot.pixelColor(320, 469), QColor(Qt::black));
+        const QImage& frame = main_->DXDraw->Surface();
+        for (int x : {0, 320, 639}) {
+            QCOMPARE(shot.pixelColor(x, 470), face);
+            QCOMPARE(shot.pixelColor(x, 479), face);
+            QCOMPARE(shot.pixelColor(x, 469), frame.pixelColor(x, 479));
+            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 10));
+        }
     }
 };
 

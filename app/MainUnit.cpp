@@ -6,6 +6,7 @@
 #include "Pace.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
@@ -28,6 +29,7 @@ TMain::TMain(QWidget* parent)
       DXDraw(new TDXDraw(Client)),
       ImageList(SceneryCatalogue()),
       DXTimer(new TDXTimer(this)),
+      DXWaveList(DXSound),
       ImageListPsy(DogCatalogue()),
       composer_(GameFontFamily())
 {
@@ -49,6 +51,13 @@ TMain::TMain(QWidget* parent)
     DXTimer->SetOnTimer(Guarded([this](std::int32_t lagCount) { DXTimerTimer(lagCount); }));
 
     CreateMenu();
+
+    for (const QByteArray& recording : Recordings())
+        DXWaveList.Add(std::span(reinterpret_cast<const std::uint8_t*>(recording.constData()),
+                                 static_cast<std::size_t>(recording.size())));
+    // Sounds fall silent while another application is active, and carry on when the player returns.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { DXSound.SetMuted(state != Qt::ApplicationActive); });
 
     TimerPosun = new TTimer(PaceFirstMs, true, this);
     TimerPosun->SetOnTimer(Guarded([this] { TimerPosunTimer(); }));
@@ -216,7 +225,10 @@ bool TMain::SoundsOn() const
     return Zvuky1->isChecked();
 }
 
-void TMain::PlaySound(Sound /*sound*/) {}
+void TMain::PlaySound(Sound sound)
+{
+    DXWaveList.Play(static_cast<int>(sound), false);
+}
 
 bool TMain::event(QEvent* event)
 {

@@ -2,6 +2,7 @@
 
 #include "Compose.h"
 #include "DXDraw.h"
+#include "DXSound.h"
 #include "DXTimer.h"
 #include "GameState.h"
 #include "ImageList.h"
@@ -39,6 +40,8 @@ public:
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Pauza1 = nullptr;
+    TDXSound DXSound;
+    TDXWaveList DXWaveList;
     QMenu* Nastaven1 = nullptr;
     QAction* Zvuky1 = nullptr;
     TTimer* TimerPosun = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -41,6 +42,15 @@ const std::array<PictureEntry, 2>& DogCatalogue()
         Entry("dog_hit.svg", 100, 100, RoadGrey),
     };
     return catalogue;
+}
+
+std::array<QByteArray, 2> Recordings()
+{
+    auto read = [](const char* name) {
+        QFile file(QStringLiteral(":/sounds/") + QString::fromLatin1(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    return {read("dropping.wav"), read("dog.wav")};
 }
 
 QString IconResource()

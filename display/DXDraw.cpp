@@ -5,6 +5,18 @@
 
 #include <stdexcept>
 
+#ifdef CYKLOBUCH_X11_SHARED_IMAGE
+#include "X11SharedImage.h"
+#else
+// Without X11 the toolkit shows the surface.
+class X11SharedImage {
+public:
+    static std::unique_ptr<X11SharedImage> Create(QWidget&, QSize) { return nullptr; }
+    QImage& Image();
+    void Present() {}
+};
+#endif
+
 TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize) : QWidget(parent), surfaceSize_(surfaceSize)
 {
     setFixedSize(surfaceSize_);
@@ -22,11 +34,14 @@ void TDXDraw::Initialize()
     if (setUpTried_)
         return;
     setUpTried_ = true;
-    surface_ = QImage(surfaceSize_, QImage::Format_RGB32);
-    if (surface_.isNull() || surfaceSize_.isEmpty())
+    shared_ = X11SharedImage::Create(*this, surfaceSize_);
+    if (shared_ == nullptr)
+        ownSurface_ = QImage(surfaceSize_, QImage::Format_RGB32);
+    surface_ = shared_ != nullptr ? &shared_->Image() : &ownSurface_;
+    if (surface_->isNull() || surfaceSize_.isEmpty())
         throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
-    surface_.fill(0U);
-    if (!canvas_.begin(&surface_))
+    surface_->fill(0U);
+    if (!canvas_.begin(surface_))
         throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
     initialized_ = true;
     if (onInitialize_)
@@ -41,7 +56,9 @@ void TDXDraw::Finalize()
         onFinalize_();
     initialized_ = false;
     canvas_.end();
-    surface_ = QImage();
+    surface_ = &ownSurface_;
+    shared_.reset();
+    ownSurface_ = QImage();
 }
 
 void TDXDraw::Fill(std::uint32_t pixel)
@@ -49,7 +66,7 @@ void TDXDraw::Fill(std::uint32_t pixel)
     if (!CanDraw())
         return;
     canvas_.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas_.fillRect(surface_.rect(), QColor::fromRgb(pixel));
+    canvas_.fillRect(surface_->rect(), QColor::fromRgb(pixel));
     canvas_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -59,11 +76,28 @@ void TDXDraw::Flip()
         return;
     const QScreen* display = screen();
     vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
-    repaint();
+    Present();
+}
+
+void TDXDraw::Present()
+{
+    if (shared_ != nullptr)
+        shared_->Present();
+    else
+        repaint();
+}
+
+QPaintEngine* TDXDraw::paintEngine() const
+{
+    return shared_ != nullptr ? nullptr : QWidget::paintEngine();
 }
 
 void TDXDraw::paintEvent(QPaintEvent* event)
 {
+    if (shared_ != nullptr) {
+        shared_->Present();
+        return;
+    }
     QPainter painter(this);
     if (!initialized_) {
         // Until the first frame the control shows the button face, like the window around it.
@@ -71,5 +105,5 @@ void TDXDraw::paintEvent(QPaintEvent* event)
         return;
     }
     // One surface pixel per logical pixel; on dense screens they are scaled up without smoothing.
-    painter.drawImage(rect(), surface_);
+    painter.drawImage(rect(), *surface_);
 }

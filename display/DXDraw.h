@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class X11SharedImage;
 
 // The drawing control: a 640×480 back surface that every frame is composed on,
 // shown in the window at the control's current position.
@@ -32,7 +35,7 @@ public:
 
     bool CanDraw() const { return initialized_ && canvas_.isActive(); }
     void Fill(std::uint32_t pixel);
-    const QImage& Surface() const { return surface_; }
+    const QImage& Surface() const { return *surface_; }
     // Draws on the back surface. It stays open from set-up to release, so a
     // frame needs no new painter.
     QPainter& Canvas() { return canvas_; }
@@ -42,12 +45,19 @@ public:
     int Top() const { return y(); }
     void SetTop(int top) { move(x(), top); }
 
+    QPaintEngine* paintEngine() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Present();
+
     QSize surfaceSize_;
-    QImage surface_;
+    // Shared with the X server where it can be; otherwise the widget paints its own copy.
+    std::unique_ptr<X11SharedImage> shared_;
+    QImage ownSurface_;
+    QImage* surface_ = &ownSurface_;
     QPainter canvas_;
     VBlankWait vblank_;
     std::function<void()> onInitialize_;

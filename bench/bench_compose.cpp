@@ -1,0 +1,142 @@
+// How long one frame takes to compose, next to the same copies made by SDL's
+// software blitter and next to the floor of copying one whole surface.
+#include "Catalogue.h"
+#include "Compose.h"
+#include "Fonts.h"
+#include "GameState.h"
+#include "ImageList.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+
+// A scene in mid-game: everything on screen, one dog hit.
+GameState TypicalState()
+{
+    GameState state;
+    state.Paused = false;
+    state.Dogs = {TDog{280, 200, false}, TDog{330, 400, true}};
+    const std::int32_t dists[] = {30, 150, 270, 390};
+    for (int i = 0; i < 8; ++i)
+        state.Posts[static_cast<std::size_t>(i)] = TPost{i < 4 ? 180 : 430, 80, dists[i % 4]};
+    state.Dashes = {80, 180, 280, 380, 480};
+    state.DroppingX = 300;
+    state.DroppingY = 300;
+    state.BikeX = 260;
+    state.Score = 1230;
+    return state;
+}
+
+struct Scene {
+    TDXImageList scenery{SceneryCatalogue()};
+    TDXImageList dogs{DogCatalogue()};
+    Scene()
+    {
+        scenery.Build();
+        dogs.Build();
+    }
+};
+
+Scene& Pictures()
+{
+    static Scene scene;
+    return scene;
+}
+
+void BM_ComposeFrame(benchmark::State& run)
+{
+    QImage surface(Width, Height, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    FrameComposer composer(GameFontFamily());
+    const GameState state = TypicalState();
+    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
+    for (auto _ : run) {
+        composer.Compose(painter, state, pictures, 60);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_ComposeFrame);
+
+// The same pictures as SDL surfaces with the same colour keys.
+SDL_Surface* ToSdl(const QImage& picture, bool keyed, QRgb key)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, rgb.width(), rgb.height(), 32, SDL_PIXELFORMAT_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, rgb.constScanLine(y),
+                    static_cast<std::size_t>(rgb.width()) * 4);
+    if (keyed)
+        SDL_SetColorKey(surface, SDL_TRUE, key & 0xFFFFFFU);
+    return surface;
+}
+
+void BM_SdlBlitPeer(benchmark::State& run)
+{
+    std::vector<SDL_Surface*> scenery;
+    const auto& catalogue = SceneryCatalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const bool opaque = i == 0 || i == 3;  // road and sky hold no key pixel
+        scenery.push_back(ToSdl(Pictures().scenery.Picture(static_cast<int>(i)), !opaque, catalogue[i].Key));
+    }
+    SDL_Surface* dog = ToSdl(Pictures().dogs.Picture(0), true, DogCatalogue()[0].Key);
+    SDL_Surface* hitDog = ToSdl(Pictures().dogs.Picture(1), true, DogCatalogue()[1].Key);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
+    const GameState state = TypicalState();
+    auto blit = [&](SDL_Surface* source, int x, int y) {
+        SDL_Rect at{x, y, 0, 0};
+        SDL_BlitSurface(source, nullptr, target, &at);
+    };
+    for (auto _ : run) {
+        blit(scenery[0], 0, 0);
+        for (std::int32_t dash : state.Dashes)
+            blit(scenery[2], 315, dash);
+        blit(scenery[3], 0, 0);
+        for (std::size_t i = 0; i < state.Posts.size(); ++i) {
+            const QPoint at = PostPosition(state.Posts[i], i < 4);
+            blit(scenery[1], at.x(), at.y());
+        }
+        blit(scenery[5], state.DroppingX, state.DroppingY);
+        blit(dog, state.Dogs[0].X, state.Dogs[0].Y);
+        blit(hitDog, state.Dogs[1].X, state.Dogs[1].Y);
+        blit(scenery[4], state.BikeX, HandlebarsY);
+        benchmark::DoNotOptimize(target->pixels);
+    }
+    for (SDL_Surface* surface : scenery)
+        SDL_FreeSurface(surface);
+    SDL_FreeSurface(dog);
+    SDL_FreeSurface(hitDog);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_SdlBlitPeer);
+
+void BM_SurfaceCopyFloor(benchmark::State& run)
+{
+    const std::vector<std::uint32_t> source(Width * Height, 0x00E7E7E7U);
+    std::vector<std::uint32_t> target(Width * Height);
+    for (auto _ : run) {
+        std::memcpy(target.data(), source.data(), source.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(BM_SurfaceCopyFloor);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "X11SharedImage.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uint8_t TrueColourDepth = 24;
+constexpr std::uint8_t PixelBits = 32;
+
+// Does the window take 32-bit pixels laid out as 0x00RRGGBB, like a QImage::Format_RGB32?
+bool HasRgb32Pixels(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes
+        = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    bool matches = false;
+    if (attributes != nullptr && geometry != nullptr && geometry->depth == TrueColourDepth) {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        bool thirtyTwoBits = false;
+        for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats))
+            thirtyTwoBits |= formats.data->depth == TrueColourDepth && formats.data->bits_per_pixel == PixelBits;
+        for (auto screens = xcb_setup_roots_iterator(setup); screens.rem > 0; xcb_screen_next(&screens)) {
+            for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem > 0; xcb_depth_next(&depths)) {
+                for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+                     xcb_visualtype_next(&visuals)) {
+                    const xcb_visualtype_t* visual = visuals.data;
+                    if (visual->visual_id == attributes->visual)
+                        matches = thirtyTwoBits && visual->red_mask == 0xFF0000U && visual->green_mask == 0xFF00U
+                            && visual->blue_mask == 0xFFU;
+                }
+            }
+        }
+    }
+    std::free(attributes);
+    std::free(geometry);
+    return matches;
+}
+
+}  // namespace
+
+struct X11SharedImage::Handles {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_gcontext_t context = 0;
+    xcb_shm_seg_t segment = 0;
+    void* memory = nullptr;
+    bool attached = false;
+
+    ~Handles()
+    {
+        if (context != 0)
+            xcb_free_gc(connection, context);
+        if (attached)
+            xcb_shm_detach(connection, segment);
+        if (connection != nullptr)
+            xcb_flush(connection);
+        if (memory != nullptr)
+            shmdt(memory);
+    }
+};
+
+std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize size)
+{
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || widget.devicePixelRatioF() != 1.0 || size.isEmpty())
+        return nullptr;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (shm == nullptr || shm->present == 0)
+        return nullptr;
+
+    // The widget paints itself, in its own window, so the toolkit must leave it alone.
+    widget.setAttribute(Qt::WA_PaintOnScreen);
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    if (!HasRgb32Pixels(connection, window)) {
+        widget.setAttribute(Qt::WA_PaintOnScreen, false);
+        return nullptr;
+    }
+
+    auto handles = std::make_unique<Handles>();
+    handles->connection = connection;
+    handles->window = window;
+    const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id != -1) {
+        void* memory = shmat(id, nullptr, 0);
+        handles->memory = memory == reinterpret_cast<void*>(-1) ? nullptr : memory;
+        handles->segment = xcb_generate_id(connection);
+        xcb_generic_error_t* error
+            = handles->memory != nullptr
+            ? xcb_request_check(connection, xcb_shm_attach_checked(connection, handles->segment, static_cast<std::uint32_t>(id), 0))
+            : nullptr;
+        handles->attached = handles->memory != nullptr && error == nullptr;
+        std::free(error);
+        // Marked for removal now, so it goes when both sides let go, even after a crash.
+        shmctl(id, IPC_RMID, nullptr);
+    }
+    if (!handles->attached) {
+        widget.setAttribute(Qt::WA_PaintOnScreen, false);
+        return nullptr;
+    }
+    handles->context = xcb_generate_id(connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection, handles->context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+
+    QImage image(static_cast<uchar*>(handles->memory), size.width(), size.height(), size.width() * 4,
+                 QImage::Format_RGB32);
+    return std::unique_ptr<X11SharedImage>(new X11SharedImage(std::move(handles), std::move(image)));
+}
+
+X11SharedImage::X11SharedImage(std::unique_ptr<Handles> handles, QImage image)
+    : handles_(std::move(handles)), image_(std::move(image))
+{
+}
+
+X11SharedImage::~X11SharedImage() = default;
+
+void X11SharedImage::Present()
+{
+    xcb_connection_t* connection = handles_->connection;
+    const auto width = static_cast<std::uint16_t>(image_.width());
+    const auto height = static_cast<std::uint16_t>(image_.height());
+    xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, 0, 0, width, height, 0, 0,
+                      TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, handles_->segment, 0);
+    // A round trip: once the server answers, it has finished reading the image.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}

@@ -1,0 +1,387 @@
+// The sound device over SDL's own drivers. The disk driver writes what is mixed to a file; the
+// tests read it back and take it apart into the plays that made it.
+
+#include "DXSound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Signal = std::vector<std::int32_t>;  // one channel of 16-bit samples at the device's rate
+
+constexpr int DroppingIndex = 0;
+constexpr int DogIndex = 1;
+
+Bytes ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Asset(const char* name) { return ReadFile(std::filesystem::path(CYKLOBUCH_SOURCE_DIR) / "assets" / name); }
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = SDL_getenv(name))
+            old_ = old;
+        SDL_setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { SDL_setenv(name_, old_ ? old_->c_str() : "", 1); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+Signal Left(const std::uint8_t* bytes, std::size_t size)
+{
+    Signal left;
+    for (std::size_t at = 0; at + 4 <= size; at += 4) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes + at, sizeof sample);
+        left.push_back(sample);
+    }
+    return left;
+}
+
+// The recording as the device holds it, converted to the device's format.
+Signal DeviceSamples(const Bytes& wav)
+{
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    if (chunk == nullptr)
+        return {};
+    Signal samples = Left(chunk->abuf, chunk->alen);
+    Mix_FreeChunk(chunk);
+    return samples;
+}
+
+void WaitUntilQuiet()
+{
+    for (int polls = 0; Mix_Playing(-1) > 0 && polls < 500; ++polls)
+        SDL_Delay(10);
+}
+
+std::size_t FirstSound(const Signal& mix)
+{
+    std::size_t i = 0;
+    while (i < mix.size() && mix[i] == 0)
+        ++i;
+    return i;
+}
+
+// Where a play of `sound` starts in `mix`: the offset near `guess` at which one stretch of the
+// sound fits the mix best, by least squares.
+std::size_t FindPlay(const Signal& mix, const Signal& sound, std::size_t guess, std::size_t stretchBegin,
+                     std::size_t stretchEnd)
+{
+    constexpr std::size_t Reach = 8192;
+    std::size_t bestOffset = 0;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t offset = guess > Reach ? guess - Reach : 0;
+         offset <= guess + Reach && offset + stretchEnd <= mix.size(); ++offset) {
+        std::int64_t error = 0;
+        for (std::size_t i = stretchBegin; i < stretchEnd && error < best; ++i) {
+            const std::int64_t d = mix[offset + i] - sound[i];
+            error += d * d;
+        }
+        if (error < best) {
+            best = error;
+            bestOffset = offset;
+        }
+    }
+    return bestOffset;
+}
+
+Signal Without(Signal mix, const Signal& sound, std::size_t at)
+{
+    for (std::size_t i = 0; i < sound.size() && at + i < mix.size(); ++i)
+        mix[at + i] -= sound[i];
+    return mix;
+}
+
+struct Play {
+    const Signal& sound;
+    std::size_t at;
+};
+
+// What the mixer makes of these plays: their sum, clipped to 16 bits.
+Signal Mixed(std::size_t length, std::initializer_list<Play> plays)
+{
+    Signal mix(length, 0);
+    for (const Play& play : plays)
+        for (std::size_t i = 0; i < play.sound.size() && play.at + i < length; ++i)
+            mix[play.at + i] = std::clamp(mix[play.at + i] + play.sound[i], -32768, 32767);
+    return mix;
+}
+
+// The largest difference between two signals of the same length.
+std::int32_t Mismatch(const Signal& a, const Signal& b)
+{
+    std::int32_t worst = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+// Each test opens the device on SDL's disk driver, which writes the mix to a file of its own.
+class SoundDevice : public ::testing::Test {
+protected:
+    SoundDevice()
+        : capturePath_(std::filesystem::temp_directory_path() /
+                       ("cyklobuch-sound-" +
+                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".raw")),
+          driver_("SDL_AUDIODRIVER", "disk"),
+          file_("SDL_DISKAUDIOFILE", capturePath_.string())
+    {
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the device closes what it opened";
+        std::error_code ignored;
+        std::filesystem::remove(capturePath_, ignored);
+    }
+
+    // The mix as written, once the device is closed: its left channel, after checking that the
+    // right one is the same, as it is for every sound played centred.
+    Signal Capture()
+    {
+        const Bytes raw = ReadFile(capturePath_);
+        Signal left = Left(raw.data(), raw.size());
+        std::size_t offCentre = 0;
+        for (std::size_t at = 0; at + 4 <= raw.size(); at += 4)
+            offCentre += std::memcmp(&raw[at], &raw[at + 2], 2) != 0;
+        EXPECT_EQ(offCentre, 0u) << "left and right differ";
+        return left;
+    }
+
+    static void ExpectDeviceFormat()
+    {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+        ASSERT_EQ(rate, 44100);
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        ASSERT_EQ(channels, 2);
+    }
+
+    const Bytes dropping_ = Asset("dropping.wav");
+    const Bytes dog_ = Asset("dog.wav");
+
+private:
+    std::filesystem::path capturePath_;
+    ScopedEnv driver_;
+    ScopedEnv file_;
+};
+
+// Stretches of the dog to find a play by: its onset, before a second play 0.2 s later can
+// begin, and its middle, after a dropping started with it has ended.
+constexpr std::size_t DogOnset[] = {2000, 6000};
+constexpr std::size_t DogMiddle[] = {12000, 16000};
+
+TEST_F(SoundDevice, ASecondPlayOfTheSameSoundOverlapsTheFirstAndBothPlayToTheirEnds)
+{
+    Signal dog;
+    {
+        TDXSound sound;
+        ASSERT_TRUE(sound.Initialized());
+        ExpectDeviceFormat();
+        TDXWaveList list(sound);
+        list.Add(dropping_);
+        list.Add(dog_);
+        dog = DeviceSamples(dog_);
+        list.Play(DogIndex);
+        SDL_Delay(200);
+        list.Play(DogIndex);
+        WaitUntilQuiet();
+    }
+    // Same format as the device's, so the device holds the recording sample for sample.
+    ASSERT_TRUE(dog == Left(dog_.data() + 44, dog_.size() - 44));
+
+    const Signal mix = Capture();
+    const std::size_t first = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
+    const Signal rest = Without(mix, dog, first);
+    const std::size_t second = FindPlay(rest, dog, FirstSound(rest), DogOnset[0], DogOnset[1]);
+
+    EXPECT_GT(second, first);
+    EXPECT_LT(second - first, dog.size()) << "the second play began while the first went on";
+    ASSERT_GE(mix.size(), second + dog.size()) << "the capture holds both plays to their ends";
+    EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, first}, {dog, second}})), 1)
+        << "the mix is the two whole plays and nothing else";
+}
+
+TEST_F(SoundDevice, TwoSoundsStartedTogetherBothPlayEachAtItsOwnRate)
+{
+    Signal dog, dropping;
+    {
+        TDXSound sound;
+        ASSERT_TRUE(sound.Initialized());
+        ExpectDeviceFormat();
+        TDXWaveList list(sound);
+        list.Add(dropping_);
+        list.Add(dog_);
+        dog = DeviceSamples(dog_);
+        dropping = DeviceSamples(dropping_);
+        list.Play(DogIndex);
+        list.Play(DroppingIndex);
+        WaitUntilQuiet();
+    }
+    // 3431 samples at 22050 Hz last as long as twice as many at the device's 44100 Hz.
+    EXPECT_NEAR(static_cast<double>(dropping.size()), 2.0 * 3431, 4.0);
+
+    const Signal mix = Capture();
+    const std::size_t dogAt = FindPlay(mix, dog, FirstSound(mix), DogMiddle[0], DogMiddle[1]);
+    const Signal rest = Without(mix, dog, dogAt);
+    const std::size_t droppingAt = FindPlay(rest, dropping, FirstSound(rest), 0, dropping.size());
+
+    ASSERT_GE(mix.size(), dogAt + dog.size());
+    EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, dogAt}, {dropping, droppingAt}})), 1)
+        << "the mix is the two whole plays and nothing else";
+}
+
+TEST_F(SoundDevice, MutingSilencesAPlayWithoutStoppingIt)
+{
+    Signal dog;
+    {
+        TDXSound sound;
+        ASSERT_TRUE(sound.Initialized());
+        TDXWaveList list(sound);
+        list.Add(dropping_);
+        list.Add(dog_);
+        dog = DeviceSamples(dog_);
+        list.Play(DogIndex);
+        SDL_Delay(150);
+        sound.SetMuted(true);
+        SDL_Delay(300);
+        sound.SetMuted(false);
+        WaitUntilQuiet();
+    }
+    const Signal mix = Capture();
+    const std::size_t start = FindPlay(mix, dog, FirstSound(mix), 1000, 4000);
+    ASSERT_GE(mix.size(), start + dog.size());
+
+    std::size_t longestSilence = 0;
+    for (std::size_t i = start, run = 0; i < start + dog.size(); ++i) {
+        run = mix[i] == 0 ? run + 1 : 0;
+        longestSilence = std::max(longestSilence, run);
+    }
+    EXPECT_GT(longestSilence, 4410u) << "more than 0.1 s of silence while muted";
+
+    // After the mute the play goes on where it would have been, not from where it paused.
+    const std::size_t tail = dog.size() - 6000;
+    std::size_t differing = 0;
+    for (std::size_t i = tail; i < dog.size(); ++i)
+        differing += mix[start + i] != dog[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(SoundDevice, PlaysBeyondTheFirstChannelsAllStartAndChannelsAreReused)
+{
+    constexpr int Plays = 12;  // more than SDL_mixer's 8 channels to begin with
+    TDXSound sound;
+    ASSERT_TRUE(sound.Initialized());
+    TDXWaveList list(sound);
+    list.Add(dropping_);
+    ASSERT_LT(Mix_AllocateChannels(-1), Plays);
+
+    for (int k = 0; k < Plays; ++k)
+        list.Play(DroppingIndex);
+    EXPECT_EQ(Mix_Playing(-1), Plays);
+    const int grown = Mix_AllocateChannels(-1);
+    EXPECT_EQ(grown, Plays);
+
+    WaitUntilQuiet();
+    for (int k = 0; k < Plays; ++k)
+        list.Play(DroppingIndex);
+    EXPECT_EQ(Mix_Playing(-1), Plays);
+    EXPECT_EQ(Mix_AllocateChannels(-1), grown) << "finished channels are taken again";
+}
+
+TEST_F(SoundDevice, AWaitingPlayReturnsWhenItsSoundHasEnded)
+{
+    TDXSound sound;
+    ASSERT_TRUE(sound.Initialized());
+    TDXWaveList list(sound);
+    list.Add(dropping_);
+    list.Play(DroppingIndex, true);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SoundDevice, RequestsThatCannotPlayDoNothing)
+{
+    TDXSound sound;
+    ASSERT_TRUE(sound.Initialized());
+    TDXWaveList list(sound);
+    const Bytes notAWave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'J', 'U', 'N', 'K'};
+    list.Add(notAWave);
+    list.Add({});
+    list.Add(dropping_);
+    EXPECT_EQ(list.Count(), 3) << "an item that failed to load keeps its place";
+
+    const struct {
+        int index;
+        bool plays;
+    } requests[] = {{-1, false}, {0, false}, {1, false}, {2, true}, {3, false}, {1000, false}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(testing::Message() << "index " << r.index);
+        list.Play(r.index);
+        EXPECT_EQ(Mix_Playing(-1), r.plays ? 1 : 0);
+        Mix_HaltChannel(-1);
+    }
+}
+
+TEST(SoundWithoutDevice, StartsSilentAndEveryCallIsHarmless)
+{
+    const struct {
+        const char* why;
+        const char* driver;
+        const char* file;
+    } cases[] = {
+        {"no such driver", "nonexistent", ""},
+        {"a driver that cannot open its device", "disk", "/nonexistent-folder/capture.raw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+        const ScopedEnv file("SDL_DISKAUDIOFILE", c.file);
+        TDXSound sound;
+        EXPECT_FALSE(sound.Initialized());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing left half open";
+
+        TDXWaveList list(sound);
+        list.Add(Asset("dog.wav"));
+        EXPECT_EQ(list.Count(), 1);
+        list.Play(0);
+        list.Play(0, true);  // returns: there is nothing to wait for
+        list.Play(5);
+        sound.SetMuted(true);
+        sound.SetMuted(false);
+        EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the mixer is not open";
+    }
+}
+
+}  // namespace

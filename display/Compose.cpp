@@ -26,6 +26,8 @@ QFont TextFont(const QString& family, int pixels)
 {
     QFont font(family);
     font.setPixelSize(pixels);
+    // Whole-pixel glyph positions: crisp digits, and one cached bitmap per glyph.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
@@ -76,6 +78,6 @@ void FrameComposer::Compose(QPainter& painter, const GameState& state, const Sce
             Draw(painter, pictures.Dogs, dog.Hit ? DogPicture::HitDog : DogPicture::Dog, dog.X, dog.Y);
     }
     Draw(painter, pictures.Scenery, Scenery::Handlebars, state.BikeX, HandlebarsY);
-    score_.Draw(painter, ScoreAt, state.Score, Qt::black);
-    frameRate_.Draw(painter, FrameRateAt, measuredFps, Qt::white);
+    score_.Draw(painter, ScoreAt, state.Score, black_);
+    frameRate_.Draw(painter, FrameRateAt, measuredFps, white_);
 }

@@ -31,4 +31,7 @@ public:
 private:
     GlyphText score_;
     GlyphText frameRate_;
+    // Made once: a pen made from a colour in every frame would cost an allocation.
+    QPen black_{Qt::black};
+    QPen white_{Qt::white};
 };

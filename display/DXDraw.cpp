@@ -20,6 +20,8 @@ public:
 TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize) : QWidget(parent), surfaceSize_(surfaceSize)
 {
     setFixedSize(surfaceSize_);
+    // The window keeps its keyboard focus here, so the menu bar has somewhere to give it back to.
+    setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted here, so Qt need not paint the window underneath first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -43,9 +43,20 @@ GlyphText::GlyphText(const QFont& font, const QString& label)
             = GlyphOf(font_, QChar(u'0' + digit));
     std::tie(minusGlyph_, minusAdvance_) = GlyphOf(font_, QChar(u'-'));
     run_.setRawFont(font_);
+    WarmGlyphCache();
 }
 
-void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QColor& colour)
+void GlyphText::WarmGlyphCache()
+{
+    // Qt renders a glyph into its cache the first time it is drawn; do that now
+    // for every glyph a number can use, on a surface like the game's.
+    QImage scratch(64, 64, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    for (std::int32_t number : {-1234567890, 1234567890})
+        Draw(painter, {0, 0}, number, QPen(Qt::black));
+}
+
+void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QPen& pen)
 {
     // Digits of the number, most significant first, with a minus sign below zero.
     std::array<int, 10> digits{};
@@ -60,19 +71,19 @@ void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, con
     } while (rest != 0);
 
     auto glyph = static_cast<std::size_t>(labelGlyphs_);
-    qreal pen = labelWidth_;
+    qreal penX = labelWidth_;
     if (negative) {
         glyphs_[glyph] = minusGlyph_;
-        positions_[glyph++] = QPointF(pen, 0);
-        pen += minusAdvance_;
+        positions_[glyph++] = QPointF(penX, 0);
+        penX += minusAdvance_;
     }
     while (digitCount > 0) {
         const auto digit = static_cast<std::size_t>(digits[static_cast<std::size_t>(--digitCount)]);
         glyphs_[glyph] = digitGlyphs_[digit];
-        positions_[glyph++] = QPointF(pen, 0);
-        pen += digitAdvances_[digit];
+        positions_[glyph++] = QPointF(penX, 0);
+        penX += digitAdvances_[digit];
     }
     run_.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyph));
-    painter.setPen(colour);
+    painter.setPen(pen);
     painter.drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + ascent_), run_);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
+#include <QPen>
 #include <QPoint>
 #include <QRawFont>
 #include <QString>
@@ -17,9 +18,11 @@ public:
     GlyphText(const QFont& font, const QString& label);
 
     // The top-left corner of the first character cell goes to `topLeft`; only the glyphs are drawn.
-    void Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QColor& colour);
+    void Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QPen& pen);
 
 private:
+    void WarmGlyphCache();
+
     static constexpr int DigitCount = 10;
     static constexpr int MaxGlyphs = 48;
 

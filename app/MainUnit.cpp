@@ -3,7 +3,9 @@
 #include "Application.h"
 #include "Catalogue.h"
 #include "Fonts.h"
+#include "OProgramuUnit.h"
 #include "Pace.h"
+#include "PopisUnit.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -31,7 +33,8 @@ TMain::TMain(QWidget* parent)
       DXTimer(new TDXTimer(this)),
       DXWaveList(DXSound),
       ImageListPsy(DogCatalogue()),
-      composer_(GameFontFamily())
+      composer_(GameFontFamily()),
+      keyboardFeed_(*this, DXInput)
 {
     setWindowTitle(TApplication::Title());
     setWindowIcon(ProgramIcon());
@@ -193,9 +196,24 @@ void TMain::Zvuky1Click()
     // The check mark is the sounds flag; Qt has already flipped it.
 }
 
-void TMain::Oprogramu1Click() {}
+void TMain::Oprogramu1Click()
+{
+    // The world holds still behind the About box. Should the box fail, the game stays paused.
+    const bool wasPaused = State.Paused;
+    State.Paused = true;
+    {
+        TOProgramu dialog(this);
+        dialog.exec();
+    }
+    State.Paused = wasPaused;
+}
 
-void TMain::Popis1Click() {}
+void TMain::Popis1Click()
+{
+    // The game goes on behind the description.
+    TPopis dialog(this);
+    dialog.exec();
+}
 
 void TMain::TimerPosunTimer()
 {
@@ -211,7 +229,8 @@ void TMain::TimerSkokTimer()
 
 Steering TMain::ReadSteering()
 {
-    return {};
+    DXInput.Update();
+    return {DXInput.IsActive(InputState::Left), DXInput.IsActive(InputState::Right)};
 }
 
 void TMain::StartBump()

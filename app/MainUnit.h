@@ -2,10 +2,12 @@
 
 #include "Compose.h"
 #include "DXDraw.h"
+#include "DXInput.h"
 #include "DXSound.h"
 #include "DXTimer.h"
 #include "GameState.h"
 #include "ImageList.h"
+#include "KeyboardFeed.h"
 #include "Random.h"
 #include "Timer.h"
 
@@ -17,7 +19,7 @@ class QMenuBar;
 
 // The main window. It owns every component of the game, in the order they are
 // created, and binds their events to the handlers below.
-class TMain : public QMainWindow, private WorldLink {
+class TMain : public QMainWindow, public WorldLink {
     Q_OBJECT
 
 public:
@@ -31,6 +33,7 @@ public:
     TDXDraw* DXDraw;
     TDXImageList ImageList;
     TDXTimer* DXTimer;
+    TDXInput DXInput;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Soubor1 = nullptr;
     QAction* Novhra1 = nullptr;
@@ -81,6 +84,7 @@ private:
     void PlaySound(Sound sound) override;
 
     FrameComposer composer_;
+    TKeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     bool activatedOnce_ = false;
     bool menuBarWalked_ = false;
     bool shownOnce_ = false;

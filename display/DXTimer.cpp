@@ -33,9 +33,10 @@ TDXTimer::TDXTimer(QObject* parent, Clock clock) : QObject(parent), clock_(std::
 {
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, &TDXTimer::DoIdle);
-    if (qGuiApp != nullptr) {
+    // Without a GUI application (as in tests of the timer alone) nothing reports activation.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { ApplicationActivated(state == Qt::ApplicationActive); });
     }
 }

@@ -70,9 +70,10 @@ struct X11SharedImage::Handles {
 
 std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize size)
 {
-    if (qGuiApp == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb"))
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (gui == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb"))
         return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr || widget.devicePixelRatioF() != 1.0 || size.isEmpty())
         return nullptr;

@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev
     libsdl2-dev libsdl2-mixer-dev
+    libxcb1-dev libxcb-shm0-dev
     fonts-liberation2
 )
 # To run every test tier: unit tests, benchmarks, and the game in a private X server.

@@ -1,0 +1,552 @@
+#include "DXInput.h"
+#include "KeyMap.h"
+#include "KeyboardFeed.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace {
+
+InputStates Only(std::initializer_list<InputState> states)
+{
+    InputStates set;
+    for (InputState state : states)
+        set.set(IndexOf(state));
+    return set;
+}
+
+QKeyEvent Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 scanCode = 0,
+              bool autoRepeat = false)
+{
+    return QKeyEvent(type, key, modifiers, scanCode, 0, 0, QString(), autoRepeat);
+}
+
+void Press(TDXInput& input, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    input.Keyboard().Press(Key(QEvent::KeyPress, key, modifiers));
+}
+
+void Release(TDXInput& input, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    input.Keyboard().Release(Key(QEvent::KeyRelease, key, modifiers));
+}
+
+// A reader in the foreground, as while the player plays.
+class ReaderTest : public testing::Test {
+protected:
+    ReaderTest() { input.SetForeground(true); }
+
+    InputStates Sample()
+    {
+        input.Update();
+        return input.States();
+    }
+
+    TDXInput input;
+};
+
+TEST(AssignsTest, HoldsTheGameKeyTable)
+{
+    AssignTable expected{};
+    expected[IndexOf(InputState::Up)] = {0x4B, 0x26, 0x68};
+    expected[IndexOf(InputState::Down)] = {0x4A, 0x28, 0x62};
+    expected[IndexOf(InputState::Left)] = {0x48, 0x25, 0x64};
+    expected[IndexOf(InputState::Right)] = {0x4C, 0x27, 0x66};
+    expected[IndexOf(InputState::Button1)] = {0x5A, 0x20, 0};
+    expected[IndexOf(InputState::Button2)] = {0x58, 0x0D, 0};
+    expected[IndexOf(InputState::Button9)] = {0x71, 0, 0};
+    EXPECT_EQ(TDXInput::Assigns, expected);
+}
+
+struct KeyCodeCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::uint32_t virtualKey;
+};
+
+TEST(KeyMapTest, GivesWindowsCodesAtTheEndsOfEachRange)
+{
+    const KeyCodeCase cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41},      {Qt::Key_Z, Qt::ShiftModifier, 0x5A},
+        {Qt::Key_0, Qt::NoModifier, 0x30},      {Qt::Key_9, Qt::NoModifier, 0x39},
+        {Qt::Key_0, Qt::KeypadModifier, 0x60},  {Qt::Key_9, Qt::KeypadModifier, 0x69},
+        {Qt::Key_F1, Qt::NoModifier, 0x70},     {Qt::Key_F12, Qt::NoModifier, 0x7B},
+        {Qt::Key_F13, Qt::NoModifier, 0},       {Qt::Key_Left, Qt::NoModifier, 0x25},
+        {Qt::Key_Down, Qt::KeypadModifier, 0x28}, {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
+        {Qt::Key_Escape, Qt::NoModifier, 0},    {Qt::Key_Clear, Qt::KeypadModifier, 0},
+    };
+    for (const KeyCodeCase& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        EXPECT_EQ(VirtualKeyOf(c.key, c.modifiers), c.virtualKey);
+    }
+}
+
+struct AssignedKey {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    InputState state;
+};
+
+// With NumLock off the keypad's 2, 4, 6 and 8 arrive as arrows carrying the keypad modifier.
+const AssignedKey AssignedKeys[] = {
+    {"H", Qt::Key_H, Qt::NoModifier, InputState::Left},
+    {"LeftArrow", Qt::Key_Left, Qt::NoModifier, InputState::Left},
+    {"Keypad4NumLockOn", Qt::Key_4, Qt::KeypadModifier, InputState::Left},
+    {"Keypad4NumLockOff", Qt::Key_Left, Qt::KeypadModifier, InputState::Left},
+    {"L", Qt::Key_L, Qt::NoModifier, InputState::Right},
+    {"RightArrow", Qt::Key_Right, Qt::NoModifier, InputState::Right},
+    {"Keypad6NumLockOn", Qt::Key_6, Qt::KeypadModifier, InputState::Right},
+    {"Keypad6NumLockOff", Qt::Key_Right, Qt::KeypadModifier, InputState::Right},
+    {"K", Qt::Key_K, Qt::NoModifier, InputState::Up},
+    {"UpArrow", Qt::Key_Up, Qt::NoModifier, InputState::Up},
+    {"Keypad8NumLockOn", Qt::Key_8, Qt::KeypadModifier, InputState::Up},
+    {"Keypad8NumLockOff", Qt::Key_Up, Qt::KeypadModifier, InputState::Up},
+    {"J", Qt::Key_J, Qt::NoModifier, InputState::Down},
+    {"DownArrow", Qt::Key_Down, Qt::NoModifier, InputState::Down},
+    {"Keypad2NumLockOn", Qt::Key_2, Qt::KeypadModifier, InputState::Down},
+    {"Keypad2NumLockOff", Qt::Key_Down, Qt::KeypadModifier, InputState::Down},
+    {"ShiftedH", Qt::Key_H, Qt::ShiftModifier, InputState::Left},
+    {"Z", Qt::Key_Z, Qt::NoModifier, InputState::Button1},
+    {"Space", Qt::Key_Space, Qt::NoModifier, InputState::Button1},
+    {"X", Qt::Key_X, Qt::NoModifier, InputState::Button2},
+    {"Return", Qt::Key_Return, Qt::NoModifier, InputState::Button2},
+    {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, InputState::Button2},
+    {"F2", Qt::Key_F2, Qt::NoModifier, InputState::Button9},
+};
+
+void PrintTo(const AssignedKey& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AssignedKeyTest : public ReaderTest, public testing::WithParamInterface<AssignedKey> {};
+
+TEST_P(AssignedKeyTest, IsInTheSetWhileHeld)
+{
+    const AssignedKey& c = GetParam();
+    Press(input, c.key, c.modifiers);
+    EXPECT_EQ(Sample(), Only({c.state}));
+    EXPECT_EQ(Sample(), Only({c.state})) << "the key is still held";
+    Release(input, c.key, c.modifiers);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_P(AssignedKeyTest, PressedAndReleasedBetweenUpdatesLeavesNothing)
+{
+    const AssignedKey& c = GetParam();
+    Press(input, c.key, c.modifiers);
+    Release(input, c.key, c.modifiers);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AssignedKeyTest, testing::ValuesIn(AssignedKeys),
+                         [](const testing::TestParamInfo<AssignedKey>& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderTest, UnassignedKeysChangeNothing)
+{
+    for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_1, Qt::Key_F1, Qt::Key_F3, Qt::Key_Escape, Qt::Key_Shift, Qt::Key_Tab})
+        Press(input, key);
+    Press(input, Qt::Key_5, Qt::KeypadModifier);
+    Press(input, Qt::Key_Clear, Qt::KeypadModifier);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_F(ReaderTest, BothDirectionsHeldAreBothInTheSet)
+{
+    Press(input, Qt::Key_H);
+    Press(input, Qt::Key_Right);
+    EXPECT_EQ(Sample(), Only({InputState::Left, InputState::Right}));
+    Release(input, Qt::Key_H);
+    EXPECT_EQ(Sample(), Only({InputState::Right}));
+}
+
+TEST_F(ReaderTest, AnyKeyOfARowKeepsItsStateWhileAnotherIsLetGo)
+{
+    Press(input, Qt::Key_H);
+    Press(input, Qt::Key_Left);
+    Release(input, Qt::Key_H);
+    EXPECT_EQ(Sample(), Only({InputState::Left}));
+}
+
+TEST_F(ReaderTest, AutoRepeatKeepsAHeldKeyDown)
+{
+    constexpr quint32 ScanCodeOfH = 43;
+    TKeyboard& keyboard = input.Keyboard();
+    keyboard.Press(Key(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, ScanCodeOfH));
+    // X11 repeats a held key as release and press pairs, both marked as repeats.
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        keyboard.Release(Key(QEvent::KeyRelease, Qt::Key_H, Qt::NoModifier, ScanCodeOfH, true));
+        EXPECT_EQ(Sample(), Only({InputState::Left}));
+        keyboard.Press(Key(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, ScanCodeOfH, true));
+    }
+    keyboard.Release(Key(QEvent::KeyRelease, Qt::Key_H, Qt::NoModifier, ScanCodeOfH));
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_F(ReaderTest, KeypadKeyReleasedAfterItsCodeChangedDoesNotStayDown)
+{
+    constexpr quint32 ScanCodeOfKeypad4 = 83;
+    TKeyboard& keyboard = input.Keyboard();
+    keyboard.Press(Key(QEvent::KeyPress, Qt::Key_4, Qt::KeypadModifier, ScanCodeOfKeypad4));
+    // Shift pressed meanwhile: the same physical key is released as the Left arrow.
+    keyboard.Release(Key(QEvent::KeyRelease, Qt::Key_Left, Qt::KeypadModifier | Qt::ShiftModifier, ScanCodeOfKeypad4));
+    EXPECT_EQ(Sample(), Only({}));
+
+    keyboard.Press(Key(QEvent::KeyPress, Qt::Key_4, Qt::KeypadModifier, ScanCodeOfKeypad4));
+    keyboard.Press(Key(QEvent::KeyPress, Qt::Key_Left, Qt::KeypadModifier, ScanCodeOfKeypad4, true));
+    EXPECT_TRUE(keyboard.IsDown(VirtualKey::Left));
+    EXPECT_FALSE(keyboard.IsDown(VirtualKey::Numpad4)) << "one physical key is one code at a time";
+}
+
+TEST_F(ReaderTest, NothingIsReadOutsideTheForegroundAndKeysAreForgotten)
+{
+    Press(input, Qt::Key_H);
+    input.SetForeground(false);
+    EXPECT_EQ(Sample(), Only({}));
+    Press(input, Qt::Key_L);
+    EXPECT_EQ(Sample(), Only({})) << "a key reaching a reader in the background";
+
+    input.SetForeground(true);
+    EXPECT_EQ(Sample(), Only({InputState::Right})) << "H was let go while away";
+}
+
+// A joystick SDL lets tests move by hand. It holds no handle of its own between
+// moves, so that the reader meets it as it would meet a real one. Declared
+// after the reader, which starts SDL, so that it goes first.
+class VirtualController {
+public:
+    VirtualController(SDL_JoystickType type, int buttons)
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = static_cast<Uint16>(type);
+        desc.naxes = AxisCount;
+        desc.nbuttons = static_cast<Uint16>(buttons);
+        desc.name = "Test controller";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index < 0)
+            ADD_FAILURE() << "no virtual joystick: " << SDL_GetError();
+        else
+            id_ = SDL_JoystickGetDeviceInstanceID(index);
+    }
+    ~VirtualController() { Unplug(); }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+
+    void SetAxis(int axis, Sint16 value)
+    {
+        Move([=](SDL_Joystick* joystick) { return SDL_JoystickSetVirtualAxis(joystick, axis, value); });
+    }
+    void SetButton(int button, bool down)
+    {
+        Move([=](SDL_Joystick* joystick) { return SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0); });
+    }
+
+    // The device's GUID as a mapping names it: without the checksum of its name.
+    std::string MappingGuid() const
+    {
+        SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(DeviceIndex());
+        guid.data[NameChecksumByte] = 0;
+        guid.data[NameChecksumByte + 1] = 0;
+        char text[GuidTextSize];
+        SDL_JoystickGetGUIDString(guid, text, sizeof text);
+        return text;
+    }
+
+    void Unplug()
+    {
+        if (const int index = DeviceIndex(); index >= 0)
+            SDL_JoystickDetachVirtual(index);
+    }
+
+private:
+    static constexpr int AxisCount = 6;
+    static constexpr int GuidTextSize = 33;
+    static constexpr int NameChecksumByte = 2;
+
+    int DeviceIndex() const
+    {
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            if (SDL_JoystickGetDeviceInstanceID(index) == id_)
+                return index;
+        }
+        return -1;
+    }
+
+    template <typename Change>
+    void Move(Change change)
+    {
+        SDL_Joystick* joystick = SDL_JoystickOpen(DeviceIndex());
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        EXPECT_EQ(change(joystick), 0) << SDL_GetError();
+        SDL_JoystickClose(joystick);
+    }
+
+    SDL_JoystickID id_ = -1;
+};
+
+constexpr int AxisX = 0;
+constexpr int AxisY = 1;
+constexpr int RawButtons = 32;
+// SDL's mapping for a virtual game controller: b0 is A, b14 the pad's right, b19 the fourth paddle.
+constexpr int PadButtons = 20;
+
+enum class Kind { GameController, RawJoystick };
+
+std::unique_ptr<VirtualController> Plug(Kind kind)
+{
+    return kind == Kind::GameController
+               ? std::make_unique<VirtualController>(SDL_JOYSTICK_TYPE_GAMECONTROLLER, PadButtons)
+               : std::make_unique<VirtualController>(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons);
+}
+
+struct AxisCase {
+    const char* name;
+    int axis;
+    Sint16 value;
+    InputStates expected;
+};
+
+// Half the travel is 16384 to the minus end and 16383.5 to the plus end.
+const AxisCase AxisCases[] = {
+    {"Centre", AxisX, 0, Only({})},
+    {"XJustLeftOfHalf", AxisX, -16384, Only({})},
+    {"XBeyondHalfLeft", AxisX, -16385, Only({InputState::Left})},
+    {"XFullLeft", AxisX, -32768, Only({InputState::Left})},
+    {"XJustRightOfHalf", AxisX, 16383, Only({})},
+    {"XBeyondHalfRight", AxisX, 16384, Only({InputState::Right})},
+    {"XFullRight", AxisX, 32767, Only({InputState::Right})},
+    {"YWithinUp", AxisY, -16384, Only({})},
+    {"YBeyondUp", AxisY, -16385, Only({InputState::Up})},
+    {"YWithinDown", AxisY, 16383, Only({})},
+    {"YBeyondDown", AxisY, 32767, Only({InputState::Down})},
+};
+
+void PrintTo(Kind kind, std::ostream* out)
+{
+    *out << (kind == Kind::GameController ? "Pad" : "Raw");
+}
+
+void PrintTo(const AxisCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ControllerAxisTest : public ReaderTest, public testing::WithParamInterface<std::tuple<Kind, AxisCase>> {};
+
+TEST_P(ControllerAxisTest, StatesOnlyBeyondTheDeadZone)
+{
+    const auto& [kind, c] = GetParam();
+    const auto controller = Plug(kind);
+    controller->SetAxis(c.axis, c.value);
+    EXPECT_EQ(Sample(), c.expected);
+    controller->SetAxis(c.axis, 0);
+    EXPECT_EQ(Sample(), Only({})) << "back in the centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, ControllerAxisTest,
+                         testing::Combine(testing::Values(Kind::GameController, Kind::RawJoystick),
+                                          testing::ValuesIn(AxisCases)),
+                         [](const testing::TestParamInfo<std::tuple<Kind, AxisCase>>& info) {
+                             return testing::PrintToString(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
+
+struct ButtonCase {
+    Kind kind;
+    int button;
+    InputState state;
+};
+
+TEST_F(ReaderTest, ControllerButtonsGiveButtonStates)
+{
+    const ButtonCase cases[] = {
+        {Kind::GameController, 0, InputState::Button1},
+        {Kind::GameController, 14, InputState::Button15},
+        {Kind::GameController, PadButtons - 1, InputState::Button20},
+        {Kind::RawJoystick, 0, InputState::Button1},
+        {Kind::RawJoystick, 8, InputState::Button9},
+        {Kind::RawJoystick, RawButtons - 1, InputState::Button32},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.kind) << " button " << c.button);
+        const auto controller = Plug(c.kind);
+        controller->SetButton(c.button, true);
+        EXPECT_EQ(Sample(), Only({c.state}));
+        controller->SetButton(c.button, false);
+        EXPECT_EQ(Sample(), Only({}));
+    }
+}
+
+TEST_F(ReaderTest, GameControllerIsReadThroughItsMapping)
+{
+    // A joystick SDL has no mapping for, until it is given one: its A button is
+    // raw button 3 and its left stick raw axes 2 and 3.
+    VirtualController pad(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons);
+    ASSERT_GE(SDL_GameControllerAddMapping((pad.MappingGuid() + ",Remapped pad,a:b3,b:b0,leftx:a2,lefty:a3").c_str()), 0)
+        << SDL_GetError();
+    pad.SetButton(3, true);
+    pad.SetAxis(2, 32767);
+    pad.SetAxis(0, -32768);
+    EXPECT_EQ(Sample(), Only({InputState::Button1, InputState::Right}));
+}
+
+TEST_F(ReaderTest, StickRightAndHHeldAreBothInTheSet)
+{
+    const auto controller = Plug(Kind::GameController);
+    controller->SetAxis(AxisX, 32767);
+    Press(input, Qt::Key_H);
+    EXPECT_EQ(Sample(), Only({InputState::Left, InputState::Right}));
+}
+
+TEST_F(ReaderTest, ControllerUnpluggedStopsContributing)
+{
+    for (Kind kind : {Kind::GameController, Kind::RawJoystick}) {
+        const auto controller = Plug(kind);
+        controller->SetAxis(AxisX, 32767);
+        ASSERT_EQ(Sample(), Only({InputState::Right}));
+        controller->Unplug();
+        EXPECT_EQ(Sample(), Only({}));
+    }
+}
+
+TEST_F(ReaderTest, ControllerPluggedInWhilePlayingIsTakenUp)
+{
+    EXPECT_EQ(Sample(), Only({}));
+    const auto controller = Plug(Kind::GameController);
+    controller->SetAxis(AxisX, -32768);
+    EXPECT_EQ(Sample(), Only({InputState::Left})) << "at the first update after plugging in";
+}
+
+TEST_F(ReaderTest, OnlyTheFirstControllerCountsAndTheNextTakesOver)
+{
+    const auto first = Plug(Kind::GameController);
+    const auto second = Plug(Kind::RawJoystick);
+    second->SetAxis(AxisX, 32767);
+    EXPECT_EQ(Sample(), Only({}));
+    first->Unplug();
+    EXPECT_EQ(Sample(), Only({InputState::Right}));
+}
+
+TEST_F(ReaderTest, ControllerIsIgnoredOutsideTheForeground)
+{
+    const auto controller = Plug(Kind::GameController);
+    controller->SetAxis(AxisX, 32767);
+    controller->SetButton(0, true);
+    input.SetForeground(false);
+    EXPECT_EQ(Sample(), Only({}));
+    input.SetForeground(true);
+    EXPECT_EQ(Sample(), Only({InputState::Right, InputState::Button1}));
+}
+
+// The main window with a control that has the focus, fed to a reader.
+class FeedTest : public testing::Test {
+protected:
+    FeedTest()
+    {
+        window.resize(200, 100);
+        control = new QWidget(&window);
+        control->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        window.activateWindow();
+        control->setFocus();
+        ok = QTest::qWaitForWindowActive(&window);
+    }
+
+    InputStates Sample()
+    {
+        input.Update();
+        return input.States();
+    }
+
+    void ActivateOther()
+    {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+
+    TDXInput input;
+    QWidget window;
+    QWidget other;
+    QWidget* control = nullptr;
+    TKeyboardFeed feed{window, input};
+    bool ok = false;
+};
+
+TEST_F(FeedTest, KeysReachTheReaderWhateverControlHasTheFocus)
+{
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(input.Foreground());
+    QTest::keyPress(control, Qt::Key_H);
+    EXPECT_EQ(Sample(), Only({InputState::Left}));
+    QTest::keyRelease(control, Qt::Key_H);
+    QTest::keyPress(&window, Qt::Key_L);
+    EXPECT_EQ(Sample(), Only({InputState::Right}));
+    QTest::keyRelease(&window, Qt::Key_L);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_F(FeedTest, MenuShortcutKeyCountsAsPressed)
+{
+    ASSERT_TRUE(ok);
+    QAction newGame(&window);
+    newGame.setShortcut(Qt::Key_Return);
+    window.addAction(&newGame);
+    int triggered = 0;
+    QObject::connect(&newGame, &QAction::triggered, [&triggered] { ++triggered; });
+
+    QTest::keyPress(control, Qt::Key_Return);
+    ASSERT_EQ(triggered, 1) << "Enter went to the menu shortcut, not as a key press";
+    EXPECT_EQ(Sample(), Only({InputState::Button2}));
+    QTest::keyRelease(control, Qt::Key_Return);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_F(FeedTest, OtherWindowsPressesAreNotTheGamesButTheirReleasesCount)
+{
+    ASSERT_TRUE(ok);
+    QTest::keyPress(control, Qt::Key_H);
+    QTest::keyPress(&other, Qt::Key_L);
+    EXPECT_EQ(Sample(), Only({InputState::Left}));
+    // H let go while a popup menu had the keyboard.
+    QTest::keyRelease(&other, Qt::Key_H);
+    EXPECT_EQ(Sample(), Only({}));
+}
+
+TEST_F(FeedTest, AnotherWindowInFrontSilencesEveryDevice)
+{
+    ASSERT_TRUE(ok);
+    const auto controller = Plug(Kind::GameController);
+    controller->SetAxis(AxisX, 32767);
+    QTest::keyPress(control, Qt::Key_H);
+    ASSERT_EQ(Sample(), Only({InputState::Left, InputState::Right}));
+
+    ActivateOther();
+    EXPECT_FALSE(input.Foreground());
+    EXPECT_EQ(Sample(), Only({}));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(Sample(), Only({InputState::Right})) << "H was forgotten, the stick is read again";
+    // The player still holds H: its repeats bring it back.
+    QKeyEvent repeat = Key(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, 0, true);
+    QCoreApplication::sendEvent(control, &repeat);
+    EXPECT_EQ(Sample(), Only({InputState::Left, InputState::Right}));
+}
+
+}  // namespace

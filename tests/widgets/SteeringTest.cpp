@@ -1,0 +1,105 @@
+#include "MainUnit.h"
+#include "WidgetHelpers.h"
+#include "WidgetTestMain.h"
+
+#include <memory>
+
+class SteeringTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMain> main_;
+
+    void StartGame()
+    {
+        main_ = std::make_unique<TMain>();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        main_->Novhra1->trigger();
+        // Dogs far up the road, so that nothing is run over meanwhile.
+        for (TDog& dog : main_->State.Dogs)
+            dog.Y = -1000000;
+    }
+
+    bool BikeMoves()
+    {
+        const std::int32_t before = main_->State.BikeX;
+        return WaitUntil([&] { return main_->State.BikeX != before; }, 300);
+    }
+
+private slots:
+    void cleanup() { main_.reset(); }
+
+    void heldKeysSteerToTheClamps_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("clamp");
+        QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << 520;
+        QTest::newRow("L") << int(Qt::Key_L) << int(Qt::NoModifier) << 520;
+        QTest::newRow("keypad 6") << int(Qt::Key_6) << int(Qt::KeypadModifier) << 520;
+        QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << -20;
+        QTest::newRow("H") << int(Qt::Key_H) << int(Qt::NoModifier) << -20;
+        QTest::newRow("keypad 4 without NumLock") << int(Qt::Key_Left) << int(Qt::KeypadModifier) << -20;
+    }
+
+    void heldKeysSteerToTheClamps()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, clamp);
+        StartGame();
+        QTest::keyPress(main_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(WaitUntil([&] { return main_->State.BikeX == clamp; }));
+        RunFor(50);
+        QCOMPARE(main_->State.BikeX, clamp);
+        QTest::keyRelease(main_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        main_->State.BikeX = 250;
+        QVERIFY(!BikeMoves());
+    }
+
+    void bothDirectionsCancel()
+    {
+        StartGame();
+        QTest::keyPress(main_.get(), Qt::Key_H);
+        QTest::keyPress(main_.get(), Qt::Key_Right);
+        QVERIFY(!BikeMoves());
+        QTest::keyRelease(main_.get(), Qt::Key_H);
+        QVERIFY(BikeMoves());
+        QTest::keyRelease(main_.get(), Qt::Key_Right);
+    }
+
+    void pausedGameReadsNoKeysUntilItResumes()
+    {
+        StartGame();
+        main_->Pauza1->trigger();
+        QTest::keyPress(main_.get(), Qt::Key_Left);
+        QVERIFY(!BikeMoves());
+        main_->Pauza1->trigger();
+        QVERIFY(BikeMoves());  // the first frames after resuming read the key still held
+        QTest::keyRelease(main_.get(), Qt::Key_Left);
+    }
+
+    void noSteeringWhileADialogIsInFront()
+    {
+        StartGame();
+        QTest::keyPress(main_.get(), Qt::Key_Right);
+        QVERIFY(BikeMoves());
+        bool steeredInside = true;
+        bool worldMovedInside = false;
+        OnNextModal([&](QWidget* dialog) {
+            QTest::keyPress(dialog, Qt::Key_Left);
+            const auto dashes = main_->State.Dashes;
+            steeredInside = BikeMoves();
+            worldMovedInside = main_->State.Dashes != dashes;
+            QTest::keyRelease(dialog, Qt::Key_Left);
+            dialog->close();
+        });
+        main_->Popis1->trigger();
+        QVERIFY(!steeredInside);
+        QVERIFY(worldMovedInside);
+        QTest::keyRelease(main_.get(), Qt::Key_Right);
+    }
+};
+
+CYKLOBUCH_WIDGET_TEST_MAIN(SteeringTest)
+#include "SteeringTest.moc"

@@ -26,8 +26,10 @@ QFont TextFont(const QString& family, int pixels)
 {
     QFont font(family);
     font.setPixelSize(pixels);
-    // Whole-pixel glyph positions: crisp digits, and one cached bitmap per glyph.
+    // Whole-pixel, unsmoothed glyphs: small white digits stay legible on the light road,
+    // and each glyph has one cached bitmap.
     font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

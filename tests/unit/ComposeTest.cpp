@@ -243,6 +243,7 @@ TEST(Compose, NumbersReadAsPlainText)
         QFont font(GameFontFamily());
         font.setPixelSize(16);
         font.setHintingPreference(QFont::PreferFullHinting);
+        font.setStyleStrategy(QFont::NoAntialias);
         {
             QPainter painter(&fast);
             GlyphText text(font, QStringLiteral("Body: "));

@@ -1,6 +1,4 @@
-#include "Catalogue.h"
-#include "ImageList.h"
-#include "Pictures.h"
+#include "BuiltPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +32,9 @@ std::pair<int, int> OpaqueSpan(const QImage& source, int y)
     return {first, last};
 }
 
-struct Lists {
-    TDXImageList scenery{SceneryCatalogue()};
-    TDXImageList dogs{DogCatalogue()};
-    Lists()
-    {
-        scenery.Build();
-        dogs.Build();
-    }
-    const QImage& Source(Scenery picture) const { return scenery.Sources()[static_cast<std::size_t>(picture)]; }
-    const QImage& Source(DogPicture picture) const { return dogs.Sources()[static_cast<std::size_t>(picture)]; }
-};
-
-const Lists& Pictures()
+const BuiltPictures& Pictures()
 {
-    static const Lists lists;
-    return lists;
+    return BuiltPictures::Get();
 }
 
 }  // namespace

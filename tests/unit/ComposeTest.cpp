@@ -1,8 +1,6 @@
-#include "Catalogue.h"
+#include "BuiltPictures.h"
 #include "Compose.h"
 #include "Fonts.h"
-#include "ImageList.h"
-#include "Pictures.h"
 
 #include <QPainter>
 
@@ -13,30 +11,19 @@ namespace {
 constexpr QRgb RoadGrey = 0xFFE7E7E7;
 constexpr QRgb White = 0xFFFFFFFF;
 
-struct Lists {
-    TDXImageList scenery{SceneryCatalogue()};
-    TDXImageList dogs{DogCatalogue()};
-    Lists()
-    {
-        scenery.Build();
-        dogs.Build();
-    }
-};
-
-const Lists& Pictures()
+const BuiltPictures& Pictures()
 {
-    static const Lists lists;
-    return lists;
+    return BuiltPictures::Get();
 }
 
 const QImage& Source(Scenery picture)
 {
-    return Pictures().scenery.Sources()[static_cast<std::size_t>(picture)];
+    return Pictures().Source(picture);
 }
 
 const QImage& Source(DogPicture picture)
 {
-    return Pictures().dogs.Sources()[static_cast<std::size_t>(picture)];
+    return Pictures().Source(picture);
 }
 
 // A scene with nothing in it but the road: every moving thing parked out of sight.

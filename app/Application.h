@@ -35,17 +35,27 @@ private:
     std::function<void(bool)> reportGuard_;
 };
 
-// Runs a handler and reports an error it raises instead of letting it unwind into
-// Qt. Arguments a signal passes that the handler does not take are dropped.
+namespace detail {
+
+// Calls the handler with the arguments it takes; a signal may pass more than it needs.
+template <typename Handler, typename... Args>
+void CallWithWhatItTakes(Handler& handler, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<Handler&, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
+}  // namespace detail
+
+// Runs a handler and reports an error it raises instead of letting it unwind into Qt.
 template <typename Handler>
 auto Guarded(Handler handler)
 {
-    return [handler = std::move(handler)](auto&&... args) {
+    return [handler = std::move(handler)](auto&&... args) mutable {
         try {
-            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
+            detail::CallWithWhatItTakes(handler, std::forward<decltype(args)>(args)...);
         } catch (...) {
             if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
                 app->ShowCurrentException();

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#define SDL_MAIN_HANDLED  // this program has its own main
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

@@ -13,8 +13,8 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils
-    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
-    desktop-file-utils appstream dpkg-dev
+    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 ensure_packages() {

@@ -155,6 +155,7 @@ void TMain::DXDrawInitialize()
     // The picture lists draw through this surface, so their sources are built with it.
     ImageList.Build();
     ImageListPsy.Build();
+    composer_.Invalidate();
 }
 
 void TMain::DXDrawFinalize()
@@ -168,12 +169,12 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
 {
     if (!DXDraw->CanDraw())
         return;
-    DXDraw->Fill(0);
     if (!State.Paused)
         StepWorld(State, Rng, *this);
-    composer_.Compose(DXDraw->Canvas(), State, {ImageList.Sources(), ImageListPsy.Sources()},
-                      DXTimer->MeasuredFps());
-    DXDraw->Flip();
+    // Composing clears the back surface and draws it anew where the frame differs from the last.
+    const auto changed = composer_.Compose(DXDraw->Canvas(), State, {ImageList.Sources(), ImageListPsy.Sources()},
+                                           DXTimer->MeasuredFps(), DXDraw->BackSurfaceAge());
+    DXDraw->Flip(changed);
 }
 
 void TMain::Novhra1Click()

@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GameState.h"
 #include "ImageList.h"
+#include "Random.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -62,11 +63,39 @@ void BM_ComposeFrame(benchmark::State& run)
     const GameState state = TypicalState();
     const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
     for (auto _ : run) {
+        composer.Invalidate();
         composer.Compose(painter, state, pictures, 60);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
 BENCHMARK(BM_ComposeFrame);
+
+// What the game does in a frame of play: the world takes a step and only what moved is drawn again.
+struct Still : WorldLink {
+    Steering ReadSteering() override { return {}; }
+    void StartBump() override {}
+    bool SoundsOn() const override { return false; }
+    void PlaySound(Sound) override {}
+};
+
+void BM_ComposeMovingFrame(benchmark::State& run)
+{
+    QImage surface(Width, Height, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    FrameComposer composer(GameFontFamily());
+    GameState state = TypicalState();
+    Random random([] { return std::uint64_t{1}; });
+    Still link;
+    state.Speed = 3;
+    state.DogPace = 12;
+    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
+    for (auto _ : run) {
+        StepWorld(state, random, link);
+        composer.Compose(painter, state, pictures, 60);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_ComposeMovingFrame);
 
 // The same pictures as SDL surfaces with the same colour keys.
 SDL_Surface* ToSdl(const QImage& picture, bool keyed, QRgb key)

@@ -11,9 +11,11 @@
 // Without X11 the toolkit shows the surface.
 class X11SharedImage {
 public:
+    static constexpr int ImageCount = 2;
     static std::unique_ptr<X11SharedImage> Create(QWidget&, QSize) { return nullptr; }
-    QImage& Image();
-    void Present() {}
+    QImage& Image(int);
+    void Present(int, std::span<const QRect>) {}
+    void WaitUntilRead(int) {}
 };
 #endif
 
@@ -37,14 +39,21 @@ void TDXDraw::Initialize()
         return;
     setUpTried_ = true;
     shared_ = X11SharedImage::Create(*this, surfaceSize_);
-    if (shared_ == nullptr)
+    if (shared_ != nullptr) {
+        surfaceCount_ = X11SharedImage::ImageCount;
+        for (int i = 0; i < surfaceCount_; ++i)
+            surfaces_[static_cast<std::size_t>(i)] = &shared_->Image(i);
+    } else {
         ownSurface_ = QImage(surfaceSize_, QImage::Format_RGB32);
-    surface_ = shared_ != nullptr ? &shared_->Image() : &ownSurface_;
-    if (surface_->isNull() || surfaceSize_.isEmpty())
-        throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
-    surface_->fill(0U);
-    if (!canvas_.begin(surface_))
-        throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
+    }
+    for (int i = 0; i < surfaceCount_; ++i) {
+        QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
+        if (surface.isNull() || surfaceSize_.isEmpty())
+            throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
+        surface.fill(0U);
+        if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
+            throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
+    }
     initialized_ = true;
     if (onInitialize_)
         onInitialize_();
@@ -57,34 +66,45 @@ void TDXDraw::Finalize()
     if (onFinalize_)
         onFinalize_();
     initialized_ = false;
-    canvas_.end();
-    surface_ = &ownSurface_;
+    for (QPainter& canvas : canvases_)
+        canvas.end();
+    surfaces_ = {&ownSurface_, &ownSurface_};
+    surfaceCount_ = 1;
+    back_ = 0;
+    shown_ = 0;
     shared_.reset();
     ownSurface_ = QImage();
 }
 
-void TDXDraw::Fill(std::uint32_t pixel)
+int TDXDraw::BackSurfaceAge() const
 {
-    if (!CanDraw())
-        return;
-    canvas_.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas_.fillRect(surface_->rect(), QColor::fromRgb(pixel));
-    canvas_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const std::uint64_t drawn = drawnInFrame_[static_cast<std::size_t>(back_)];
+    return drawn == 0 ? 0 : static_cast<int>(frame_ + 1 - drawn);
 }
 
-void TDXDraw::Flip()
+void TDXDraw::Flip(std::span<const QRect> changed)
 {
     if (!CanDraw())
         return;
     const QScreen* display = screen();
     vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
-    Present();
+    drawnInFrame_[static_cast<std::size_t>(back_)] = ++frame_;
+    shown_ = back_;
+    // A frame that changed nothing is still shown: its top row goes out again, so
+    // that the window system sees every frame, as it would with whole frames.
+    const QRect topRow(0, 0, width(), 1);
+    Present(changed.empty() ? std::span<const QRect>(&topRow, 1) : changed);
+    back_ = (back_ + 1) % surfaceCount_;
+    // The next frame is drawn on the other surface, which the server finished
+    // reading a frame ago; waiting here costs nothing.
+    if (shared_ != nullptr)
+        shared_->WaitUntilRead(back_);
 }
 
-void TDXDraw::Present()
+void TDXDraw::Present(std::span<const QRect> areas)
 {
     if (shared_ != nullptr)
-        shared_->Present();
+        shared_->Present(shown_, areas);
     else
         repaint();
 }
@@ -97,7 +117,8 @@ QPaintEngine* TDXDraw::paintEngine() const
 void TDXDraw::paintEvent(QPaintEvent* event)
 {
     if (shared_ != nullptr) {
-        shared_->Present();
+        const QRect whole = rect();
+        shared_->Present(shown_, {&whole, 1});
         return;
     }
     QPainter painter(this);
@@ -107,5 +128,5 @@ void TDXDraw::paintEvent(QPaintEvent* event)
         return;
     }
     // One surface pixel per logical pixel; on dense screens they are scaled up without smoothing.
-    painter.drawImage(rect(), *surface_);
+    painter.drawImage(rect(), Surface());
 }

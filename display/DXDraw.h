@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class X11SharedImage;
 
@@ -33,14 +35,19 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
-    bool CanDraw() const { return initialized_ && canvas_.isActive(); }
-    void Fill(std::uint32_t pixel);
-    const QImage& Surface() const { return *surface_; }
+    bool CanDraw() const { return initialized_ && Canvas().isActive(); }
+    // The frame last shown (before the first, the cleared back surface).
+    const QImage& Surface() const { return *surfaces_[static_cast<std::size_t>(shown_)]; }
     // Draws on the back surface. It stays open from set-up to release, so a
     // frame needs no new painter.
-    QPainter& Canvas() { return canvas_; }
-    // Waits for the vertical blank, then shows the back surface.
-    void Flip();
+    QPainter& Canvas() { return canvases_[static_cast<std::size_t>(back_)]; }
+    const QPainter& Canvas() const { return canvases_[static_cast<std::size_t>(back_)]; }
+    // How many frames ago the back surface was drawn: 1 with one surface, 2 where
+    // two take turns, 0 before it was ever drawn.
+    int BackSurfaceAge() const;
+    // Waits for the vertical blank, then shows the areas of the back surface
+    // that the frame changed (the rest shows the same pixels already).
+    void Flip(std::span<const QRect> changed);
 
     int Top() const { return y(); }
     void SetTop(int top) { move(x(), top); }
@@ -51,14 +58,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Present();
+    void Present(std::span<const QRect> areas);
 
     QSize surfaceSize_;
     // Shared with the X server where it can be; otherwise the widget paints its own copy.
     std::unique_ptr<X11SharedImage> shared_;
     QImage ownSurface_;
-    QImage* surface_ = &ownSurface_;
-    QPainter canvas_;
+    std::array<QImage*, 2> surfaces_{&ownSurface_, &ownSurface_};
+    std::array<QPainter, 2> canvases_;
+    int surfaceCount_ = 1;
+    int back_ = 0;
+    int shown_ = 0;
+    // Per surface, the number of the frame last drawn on it; 0 for none.
+    std::array<std::uint64_t, 2> drawnInFrame_{};
+    std::uint64_t frame_ = 0;
     VBlankWait vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;

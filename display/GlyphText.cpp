@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +29,7 @@ GlyphText::GlyphText(const QFont& font, const QString& label)
     const QList<QGlyphRun> runs = layout.glyphRuns();
     font_ = runs.isEmpty() ? QRawFont::fromFont(font) : runs.first().rawFont();
     ascent_ = font_.ascent();
+    descent_ = font_.descent();
     if (!runs.isEmpty()) {
         const QList<quint32> indexes = runs.first().glyphIndexes();
         const QList<QPointF> positions = runs.first().positions();
@@ -56,7 +58,7 @@ void GlyphText::WarmGlyphCache()
         Draw(painter, {0, 0}, number, QPen(Qt::black));
 }
 
-void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QPen& pen)
+qreal GlyphText::Layout(std::int32_t number)
 {
     // Digits of the number, most significant first, with a minus sign below zero.
     std::array<int, 10> digits{};
@@ -83,7 +85,22 @@ void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, con
         positions_[glyph++] = QPointF(penX, 0);
         penX += digitAdvances_[digit];
     }
-    run_.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyph));
+    glyphCount_ = static_cast<int>(glyph);
+    return penX;
+}
+
+void GlyphText::Draw(QPainter& painter, QPoint topLeft, std::int32_t number, const QPen& pen)
+{
+    Layout(number);
+    run_.setRawData(glyphs_.data(), positions_.data(), glyphCount_);
     painter.setPen(pen);
     painter.drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + ascent_), run_);
+}
+
+QRect GlyphText::Area(QPoint topLeft, std::int32_t number)
+{
+    constexpr int Margin = 2;
+    const qreal width = Layout(number);
+    return QRect(topLeft.x() - Margin, topLeft.y() - Margin, static_cast<int>(std::ceil(width)) + 2 * Margin,
+                 static_cast<int>(std::ceil(ascent_ + descent_)) + 2 * Margin);
 }

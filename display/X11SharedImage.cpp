@@ -53,6 +53,7 @@ struct X11SharedImage::Handles {
     xcb_gcontext_t context = 0;
     xcb_shm_seg_t segment = 0;
     void* memory = nullptr;
+    std::size_t imageBytes = 0;
     bool attached = false;
 
     ~Handles()
@@ -93,7 +94,8 @@ std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize si
     handles->connection = connection;
     handles->window = window;
     const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    handles->imageBytes = bytes;
+    const int id = shmget(IPC_PRIVATE, bytes * ImageCount, IPC_CREAT | 0600);
     if (id != -1) {
         void* memory = shmat(id, nullptr, 0);
         handles->memory = memory == reinterpret_cast<void*>(-1) ? nullptr : memory;
@@ -115,25 +117,55 @@ std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize si
     const std::uint32_t noExposures = 0;
     xcb_create_gc(connection, handles->context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
-    QImage image(static_cast<uchar*>(handles->memory), size.width(), size.height(), size.width() * 4,
-                 QImage::Format_RGB32);
-    return std::unique_ptr<X11SharedImage>(new X11SharedImage(std::move(handles), std::move(image)));
+    auto surfaces = std::unique_ptr<X11SharedImage>(new X11SharedImage(std::move(handles)));
+    for (int i = 0; i < ImageCount; ++i) {
+        auto* memory = static_cast<uchar*>(surfaces->handles_->memory) + static_cast<std::size_t>(i) * bytes;
+        surfaces->Image(i) = QImage(memory, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    }
+    return surfaces;
 }
 
-X11SharedImage::X11SharedImage(std::unique_ptr<Handles> handles, QImage image)
-    : handles_(std::move(handles)), image_(std::move(image))
+X11SharedImage::X11SharedImage(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
+X11SharedImage::~X11SharedImage()
 {
+    // The memory goes only once the server no longer reads it.
+    for (int i = 0; i < ImageCount; ++i)
+        WaitUntilRead(i);
 }
 
-X11SharedImage::~X11SharedImage() = default;
-
-void X11SharedImage::Present()
+void X11SharedImage::Present(int index, std::span<const QRect> areas)
 {
+    const QImage& image = Image(index);
     xcb_connection_t* connection = handles_->connection;
-    const auto width = static_cast<std::uint16_t>(image_.width());
-    const auto height = static_cast<std::uint16_t>(image_.height());
-    xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, 0, 0, width, height, 0, 0,
-                      TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, handles_->segment, 0);
-    // A round trip: once the server answers, it has finished reading the image.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const auto width = static_cast<std::uint16_t>(image.width());
+    const auto height = static_cast<std::uint16_t>(image.height());
+    const auto offset = static_cast<std::uint32_t>(static_cast<std::size_t>(index) * handles_->imageBytes);
+    for (const QRect& area : areas) {
+        const QRect part = area & image.rect();
+        if (part.isEmpty())
+            continue;
+        const auto x = static_cast<std::int16_t>(part.x());
+        const auto y = static_cast<std::int16_t>(part.y());
+        xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
+                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(part.width()),
+                          static_cast<std::uint16_t>(part.height()), x, y, TrueColourDepth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, handles_->segment, offset);
+    }
+    // The server answers requests in order: once this one is answered, it has read the image.
+    const auto slot = static_cast<std::size_t>(index);
+    if (reading_[slot])
+        xcb_discard_reply(connection, readMarks_[slot]);  // the new mark comes later and says as much
+    readMarks_[slot] = xcb_get_input_focus(connection).sequence;
+    reading_[slot] = true;
+    xcb_flush(connection);
+}
+
+void X11SharedImage::WaitUntilRead(int index)
+{
+    const auto slot = static_cast<std::size_t>(index);
+    if (!reading_[slot])
+        return;
+    reading_[slot] = false;
+    std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{readMarks_[slot]}, nullptr));
 }

@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
+#include <array>
 #include <memory>
+#include <span>
 
 class QWidget;
 
-// A back surface in memory shared with the X server, shown in a widget's own
-// window by the server itself. Spares the process a copy of every frame and
-// the toolkit's repaint work, which is most of what an idle game costs.
+// Two surfaces in memory shared with the X server, shown in a widget's own
+// window by the server itself. Spares the process a copy of every frame and the
+// toolkit's repaint work; with two, a frame is drawn into one while the server
+// still reads the other, and nobody waits.
 class X11SharedImage {
 public:
+    static constexpr int ImageCount = 2;
+
     // Null where the display cannot take shared-memory images of the widget's
     // format (not X11, a remote display, an unusual visual, a scaled screen).
     static std::unique_ptr<X11SharedImage> Create(QWidget& widget, QSize size);
@@ -20,16 +26,21 @@ public:
     X11SharedImage(const X11SharedImage&) = delete;
     X11SharedImage& operator=(const X11SharedImage&) = delete;
 
-    QImage& Image() { return image_; }
+    QImage& Image(int index) { return images_[static_cast<std::size_t>(index)]; }
 
-    // Copies the image into the window and returns once the server has read it,
-    // so the next frame can be drawn into the same memory.
-    void Present();
+    // Has the server copy these areas of one image into the window; returns at once.
+    void Present(int index, std::span<const QRect> areas);
+    // Returns once the server has read everything presented from that image, so
+    // that it can be drawn into again.
+    void WaitUntilRead(int index);
 
 private:
     struct Handles;
-    explicit X11SharedImage(std::unique_ptr<Handles> handles, QImage image);
+    explicit X11SharedImage(std::unique_ptr<Handles> handles);
 
     std::unique_ptr<Handles> handles_;
-    QImage image_;
+    std::array<QImage, ImageCount> images_;
+    // The request after each image's last presentation; its reply means the server is done.
+    std::array<unsigned int, ImageCount> readMarks_{};
+    std::array<bool, ImageCount> reading_{};
 };

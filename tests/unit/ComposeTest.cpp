@@ -1,8 +1,11 @@
 #include "BuiltPictures.h"
 #include "Compose.h"
 #include "Fonts.h"
+#include "Random.h"
 
 #include <QPainter>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -244,4 +247,73 @@ TEST(Compose, NumbersReadAsPlainText)
         }
         EXPECT_EQ(fast, plain) << score;
     }
+}
+
+TEST(Compose, FramesDrawnOnEarlierOnesMatchWholeFrames)
+{
+    // A game played for a while, with hits, restarts, steering and changing numbers:
+    // each frame drawn over an earlier one must equal the same frame drawn whole,
+    // on one surface and on two that take turns.
+    struct Player : WorldLink {
+        Random* Rng = nullptr;
+        Steering ReadSteering() override { return {(*Rng)(3) == 0, (*Rng)(3) == 0}; }
+        void StartBump() override {}
+        bool SoundsOn() const override { return false; }
+        void PlaySound(Sound) override {}
+    };
+    for (int surfaceCount : {1, 2}) {
+        Random random([] { return std::uint64_t{5}; });
+        Player player;
+        player.Rng = &random;
+        GameState state;
+        NewGame(state, random);
+        state.Speed = 7;     // the scenery wraps often
+        state.DogPace = 40;  // dogs run down the road and start again
+
+        std::array<QImage, 2> surfaces;
+        std::array<std::unique_ptr<QPainter>, 2> painters;
+        for (int i = 0; i < surfaceCount; ++i) {
+            surfaces[i] = QImage(640, 480, QImage::Format_RGB32);
+            surfaces[i].fill(0U);
+            painters[i] = std::make_unique<QPainter>(&surfaces[i]);
+        }
+        FrameComposer composer(GameFontFamily());
+        for (int frame = 0; frame < 400; ++frame) {
+            StepWorld(state, random, player);
+            if (frame % 50 == 0)
+                state.Score = -state.Score - 5;
+            const int surface = frame % surfaceCount;
+            const int age = frame < surfaceCount ? 0 : surfaceCount;
+            composer.Compose(*painters[surface], state, {Pictures().scenery.Sources(), Pictures().dogs.Sources()},
+                             frame / 30, age);
+            ASSERT_EQ(surfaces[surface], Compose(state, frame / 30)) << surfaceCount << " surfaces, frame " << frame;
+        }
+    }
+}
+
+TEST(Compose, UnchangedFrameChangesNothing)
+{
+    QImage surface(640, 480, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    FrameComposer composer(GameFontFamily());
+    const GameState state = EmptyRoad();
+    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
+    EXPECT_EQ(composer.Compose(painter, state, pictures, 60).size(), 1U);  // the whole surface
+    EXPECT_TRUE(composer.Compose(painter, state, pictures, 60).empty());
+    const auto afterRateChange = composer.Compose(painter, state, pictures, 59);
+    ASSERT_EQ(afterRateChange.size(), 1U);
+    EXPECT_TRUE(QRect(0, 440, 100, 40).contains(afterRateChange[0]));
+    composer.Invalidate();
+    EXPECT_EQ(composer.Compose(painter, state, pictures, 59)[0], QRect(0, 0, 640, 480));
+}
+
+TEST(Compose, WithoutPicturesTheFrameIsClearedToBlack)
+{
+    QImage surface(640, 480, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    QPainter painter(&surface);
+    FrameComposer composer(GameFontFamily());
+    composer.Compose(painter, EmptyRoad(), {}, 0);
+    EXPECT_EQ(surface.pixel(320, 240), 0xFF000000U);
+    EXPECT_EQ(surface.pixel(639, 479), 0xFF000000U);
 }

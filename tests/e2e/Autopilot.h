@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Game.h"
+#include "Keyboard.h"
+#include "XServer.h"
+
+#include <QImage>
+
+#include <chrono>
+
+// Steers the handlebars under the dog coming down the road until one is run
+// over, watching the picture as a player would.
+class Autopilot {
+public:
+    Autopilot(XServer& server, Game& game, Keyboard& keys) : server_(server), game_(game), keys_(keys) {}
+
+    struct Outcome {
+        bool hit = false;        // the picture jumped up: the bump of a dog run over
+        QImage atHit;            // the picture at that moment
+        bool bumpEnded = false;  // and it came back down
+    };
+    Outcome RunOverADog(std::chrono::milliseconds timeout);
+
+private:
+    void Steer(int towards);
+    void Hold(KeySym key, bool& held, bool want);
+
+    XServer& server_;
+    Game& game_;
+    Keyboard& keys_;
+    bool left_ = false;
+    bool right_ = false;
+};

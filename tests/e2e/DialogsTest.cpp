@@ -1,0 +1,160 @@
+// The Description and About dialogs: what goes on under them, and that closing
+// them never resets the scene.
+#include "PlayThrough.h"
+#include "Scene.h"
+#include "XWindows.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr auto DialogTimeout = 3000ms;
+constexpr auto WatchSpan = 400ms;
+constexpr int ChangedPixelsOfMotion = 50;
+constexpr int CentringTolerance = 4;
+constexpr const char* DescriptionCaption = "Popis";
+constexpr const char* AboutCaption = "O Programu";
+
+void OpenDescription(Keyboard& keys)
+{
+    keys.Tap(XK_F1);
+}
+
+// Through the help menu, as a player would: Alt+N opens "Nápověda", O chooses "O programu".
+void OpenAbout(Keyboard& keys)
+{
+    keys.Tap(XK_n, {XK_Alt_L});
+    keys.Tap(XK_o);
+}
+
+}  // namespace
+
+class Dialogs : public PlayThrough {
+protected:
+    Window WaitForDialog(const char* caption)
+    {
+        std::optional<Window> dialog;
+        const bool shown = WaitUntil(
+            [&] {
+                dialog = TheGame().WindowCaptioned(caption);
+                return dialog.has_value();
+            },
+            DialogTimeout);
+        if (!shown)
+            ADD_FAILURE() << "no dialog captioned \"" << caption << "\" opened";
+        return dialog.value_or(0);
+    }
+
+    bool WaitForDialogToClose(const char* caption)
+    {
+        return WaitUntil([&] { return !TheGame().WindowCaptioned(caption); }, DialogTimeout);
+    }
+
+    // The rows of the picture the dialog leaves uncovered, below or above it, whichever is taller.
+    QRect UncoveredBand(Window dialog)
+    {
+        const QRect picture = TheGame().PictureOnScreen();
+        const QRect covered = FrameRect(Server().Connection(), dialog);
+        const int below = picture.bottom() - covered.bottom();
+        const int above = covered.top() - picture.top();
+        if (below >= above)
+            return {0, PictureHeight - below, PictureWidth, below};
+        return {0, 0, PictureWidth, above};
+    }
+
+    int ChangesIn(const QRect& band, std::chrono::milliseconds span)
+    {
+        const QImage before = TheGame().Picture().copy(band);
+        Wait(span);
+        const QImage after = TheGame().Picture().copy(band);
+        return DifferingPixels(before, after, FrameRateText.translated(-band.topLeft()));
+    }
+
+    void StartPlaying()
+    {
+        StartGame();
+        Keys().Tap(XK_n, {XK_Control_L});
+        ASSERT_TRUE(Moves()) << "Ctrl+N does not start the game";
+    }
+};
+
+TEST_F(Dialogs, DescriptionLetsTheWorldMoveUnderItWithoutSteering)
+{
+    StartPlaying();
+    OpenDescription(Keys());
+    const Window dialog = WaitForDialog(DescriptionCaption);
+    ASSERT_NE(dialog, 0U);
+    const QRect band = UncoveredBand(dialog);
+    ASSERT_GE(band.height(), HandlebarsSize.height()) << "the dialog covers the handlebars";
+
+    {
+        // L rather than the arrow: arrow keys move the focus between the dialog's controls.
+        HeldKey right(Keys(), XK_l);
+        EXPECT_GT(ChangesIn(band, WatchSpan), ChangedPixelsOfMotion) << "the world stands still under Popis";
+    }
+    EXPECT_EQ(BikeX(TheGame().Picture()), StartBikeX) << "the handlebars were steered under Popis";
+
+    Keys().Tap(XK_Escape);
+    EXPECT_TRUE(WaitForDialogToClose(DescriptionCaption)) << "Esc does not close Popis";
+    EXPECT_TRUE(Moves()) << "the game does not run on after Popis closed";
+}
+
+TEST_F(Dialogs, AboutHoldsTheWorldStillWhileItIsOpen)
+{
+    StartPlaying();
+    OpenAbout(Keys());
+    const Window dialog = WaitForDialog(AboutCaption);
+    ASSERT_NE(dialog, 0U);
+    const QRect band = UncoveredBand(dialog);
+    Wait(150ms);  // a bump begun just before the dialog opened ends by itself
+
+    const std::size_t framesBefore = TheGame().Frames();
+    EXPECT_EQ(ChangesIn(band, WatchSpan), 0) << "the world moves under O Programu";
+    EXPECT_GT(TheGame().Frames(), framesBefore) << "no frames are drawn under O Programu";
+
+    Keys().Tap(XK_Escape);
+    EXPECT_TRUE(WaitForDialogToClose(AboutCaption)) << "Esc does not close O Programu";
+    EXPECT_TRUE(Moves()) << "the game does not run again after O Programu closed";
+}
+
+struct DialogCase {
+    const char* name;
+    const char* caption;
+    void (*open)(Keyboard& keys);
+    QSize size;
+};
+
+class ClosingDialogs : public Dialogs, public testing::WithParamInterface<DialogCase> {};
+
+// Paused, the scene must be exactly as it was once the dialog has closed: a reset would
+// move it, and so would a shortcut acting on the game behind the dialog.
+TEST_P(ClosingDialogs, LeaveThePausedSceneAsItWas)
+{
+    StartPlaying();
+    Wait(500ms);
+    PauseAndSettle();
+    ASSERT_TRUE(StandsStill()) << "Enter does not pause the game";
+    const QImage before = TheGame().Picture();
+
+    GetParam().open(Keys());
+    const Window dialog = WaitForDialog(GetParam().caption);
+    ASSERT_NE(dialog, 0U);
+    const QRect client = ClientRect(Server().Connection(), dialog);
+    EXPECT_EQ(client.size(), GetParam().size);
+    const SizeHints hints = NormalHints(Server().Connection(), dialog);
+    EXPECT_TRUE(hints.minimum == client.size() && hints.maximum == client.size()) << "the dialog can be resized";
+    const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
+    EXPECT_LE((client.center() - screenCentre).manhattanLength(), CentringTolerance) << "the dialog is not centred";
+    Keys().Tap(XK_n, {XK_Control_L});
+    Keys().Tap(XK_Escape);
+    ASSERT_TRUE(WaitForDialogToClose(GetParam().caption)) << "Esc does not close " << GetParam().caption;
+    Wait(100ms);
+
+    EXPECT_TRUE(SameBut(before, TheGame().Picture())) << "the scene changed behind " << GetParam().caption;
+    EXPECT_TRUE(StandsStill()) << "the game is no longer paused after " << GetParam().caption;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ClosingDialogs,
+                         testing::Values(DialogCase{"Description", DescriptionCaption, OpenDescription, {557, 311}},
+                                         DialogCase{"About", AboutCaption, OpenAbout, {218, 200}}),
+                         [](const auto& info) { return std::string(info.param.name); });

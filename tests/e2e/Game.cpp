@@ -1,0 +1,190 @@
+#include "Game.h"
+
+#include "Scene.h"
+#include "XWindows.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef CYKLOBUCH_GAME
+#error "CYKLOBUCH_GAME must name the game binary under test"
+#endif
+
+namespace {
+
+constexpr auto WindowTimeout = std::chrono::seconds(10);
+constexpr auto FirstFramesTimeout = std::chrono::seconds(5);
+constexpr std::size_t FramesToCallItPlaying = 3;
+// Two repaints closer than this belong to one frame (a frame may be flushed in pieces).
+constexpr Time SameFrameMs = 4;
+constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the points
+
+}  // namespace
+
+Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
+    : server_(server), stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
+{
+    const auto home = workDir / "home";
+    const auto runtime = workDir / "runtime";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+
+    // What a player's session would give it, and nothing from the test's own environment.
+    ChildOptions options;
+    options.environment = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8",
+                           "SDL_AUDIODRIVER=" + environment.audioDriver, "SDL_DISKAUDIOFILE=" + audioFile_.string()};
+    if (environment.display)
+        options.environment.push_back("DISPLAY=" + server_.DisplayName());
+    options.stderrFile = stderrFile_;
+    options.stdoutFile = workDir / "game-stdout.log";
+
+    listener_ = server_.Listen([this](const XEvent& event) { OnEvent(event); });
+    startedAt_ = std::chrono::steady_clock::now();
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{CYKLOBUCH_GAME}, options);
+}
+
+Game::~Game()
+{
+    process_.reset();
+    server_.Unlisten(listener_);
+}
+
+void Game::OnEvent(const XEvent& event)
+{
+    if (event.type == CreateNotify && event.xcreatewindow.parent == server_.Root()) {
+        WatchWindow(event.xcreatewindow.window);
+        return;
+    }
+    if (event.type != server_.DamageEventBase() + XDamageNotify)
+        return;
+    const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    auto found = repaints_.find(damage.drawable);
+    if (found == repaints_.end())
+        return;
+    const int pictureTop = damage.geometry.height - PictureHeight;
+    if (damage.area.y + damage.area.height <= pictureTop)
+        return;  // only the menu bar
+    std::vector<Time>& times = found->second;
+    if (times.empty() || damage.timestamp - times.back() >= SameFrameMs)
+        times.push_back(damage.timestamp);
+    if (!firstFrameAt_ && damage.geometry.width == PictureWidth)
+        NoteFirstFrame(damage.drawable, damage.geometry.height);
+}
+
+void Game::WatchWindow(Window window)
+{
+    // Watched from its creation on, so the very first paint is seen.
+    XDamageCreate(server_.Connection(), window, XDamageReportRawRectangles);
+    repaints_.emplace(window, std::vector<Time>{});
+}
+
+void Game::NoteFirstFrame(Window window, int height)
+{
+    const QImage pixel = Grab(server_.Connection(), window,
+                              QRect(SkyProbe.x(), height - PictureHeight + SkyProbe.y(), 1, 1));
+    if (pixel.pixel(0, 0) == Colour::Sky) {
+        firstFrameAt_ = std::chrono::steady_clock::now();
+        repaintsBeforeFirstFrame_ = repaints_[window].size() - 1;
+    }
+}
+
+void Game::WaitUntilPlaying()
+{
+    Display* display = server_.Connection();
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout);
+    const bool shown = server_.PumpUntil(
+        [&] {
+            for (Window candidate : ManagedWindows(display)) {
+                if (WindowPid(display, candidate) == Pid() && WindowName(display, candidate) == GameCaption
+                    && Viewable(display, candidate)) {
+                    window_ = candidate;
+                    return true;
+                }
+            }
+            return !process_->Running();
+        },
+        timeout);
+    if (!shown || window_ == None)
+        throw std::runtime_error("no window captioned \"" + std::string(GameCaption) + "\" appeared; stderr: "
+                                 + ErrorOutput());
+    if (!server_.PumpUntil([&] { return FocusedWindow(display) == window_; }, timeout))
+        throw std::runtime_error("the game's window never got the keyboard focus");
+    const bool playing = server_.PumpUntil(
+        [&] { return firstFrameAt_ && Frames() >= repaintsBeforeFirstFrame_ + FramesToCallItPlaying; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout));
+    if (!playing)
+        throw std::runtime_error(firstFrameAt_ ? "the game's window shows no frames"
+                                               : "the game's window never shows its start scene");
+}
+
+int Game::MenuBarHeight() const
+{
+    return ClientRect(server_.Connection(), window_).height() - PictureHeight;
+}
+
+QRect Game::PictureArea() const
+{
+    return {0, MenuBarHeight(), PictureWidth, PictureHeight};
+}
+
+QRect Game::PictureOnScreen() const
+{
+    return PictureArea().translated(ClientRect(server_.Connection(), window_).topLeft());
+}
+
+QImage Game::Picture() const
+{
+    return Grab(server_.Connection(), window_, PictureArea());
+}
+
+std::size_t Game::Frames() const
+{
+    const auto found = repaints_.find(window_);
+    return found == repaints_.end() ? 0 : found->second.size();
+}
+
+double Game::MeasureFrameRate(std::chrono::milliseconds span)
+{
+    const std::size_t first = Frames();
+    server_.Pump(span);
+    const std::vector<Time>& times = repaints_.at(window_);
+    if (times.size() < first + 2)
+        return 0.0;
+    // The server's own times, so our scheduling does not blur the figure.
+    const double elapsedMs = static_cast<double>(times.back() - times[first]);
+    constexpr double MsPerSecond = 1000.0;
+    return static_cast<double>(times.size() - first - 1) * MsPerSecond / elapsedMs;
+}
+
+std::vector<Window> Game::OtherWindows() const
+{
+    std::vector<Window> others;
+    Display* display = server_.Connection();
+    for (Window candidate : ManagedWindows(display)) {
+        if (candidate != window_ && WindowPid(display, candidate) == Pid() && Viewable(display, candidate))
+            others.push_back(candidate);
+    }
+    return others;
+}
+
+std::optional<Window> Game::WindowCaptioned(const std::string& caption) const
+{
+    for (Window candidate : OtherWindows()) {
+        if (WindowName(server_.Connection(), candidate) == caption)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string Game::ErrorOutput() const
+{
+    std::ifstream file(stderrFile_);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}

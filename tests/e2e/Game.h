@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "XServer.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* GameCaption = "Cyklobuch - nevhodné pro ochránce zvířat";
+inline constexpr int PictureWidth = 640;
+inline constexpr int PictureHeight = 480;
+
+struct GameEnvironment {
+    bool display = true;
+    std::string audioDriver = "disk";
+};
+
+// The shipped game binary, started with a clean environment on the private X
+// server. Every repaint of its window is recorded through XDamage, so frames
+// can be counted from outside.
+class Game {
+public:
+    Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Waits for the main window by its caption, for the focus and for the first frames.
+    void WaitUntilPlaying();
+
+    pid_t Pid() const { return process_->Pid(); }
+    Window MainWindow() const { return window_; }
+    int MenuBarHeight() const;
+    // Where the 640x480 picture lies, in window and in screen coordinates.
+    QRect PictureArea() const;
+    QRect PictureOnScreen() const;
+    QImage Picture() const;
+
+    // Frames presented so far: repaints of the picture, told apart by their server time.
+    std::size_t Frames() const;
+    // Frames per second from outside, over `span` from now on.
+    double MeasureFrameRate(std::chrono::milliseconds span);
+    std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
+    // When the picture first showed a composed frame (the sky where the rules put it).
+    std::optional<std::chrono::steady_clock::time_point> FirstFrameAt() const { return firstFrameAt_; }
+
+    // Other windows of the game's process openbox manages: dialogs, error boxes.
+    std::vector<Window> OtherWindows() const;
+    std::optional<Window> WindowCaptioned(const std::string& caption) const;
+
+    std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout) { return process_->WaitForExit(timeout); }
+    bool Running() { return process_->Running(); }
+    std::string ErrorOutput() const;
+    std::filesystem::path AudioCapture() const { return audioFile_; }
+
+private:
+    void OnEvent(const XEvent& event);
+    void WatchWindow(Window window);
+    void NoteFirstFrame(Window window, int height);
+
+    XServer& server_;
+    std::filesystem::path stderrFile_;
+    std::filesystem::path audioFile_;
+    std::unique_ptr<ChildProcess> process_;
+    std::chrono::steady_clock::time_point startedAt_;
+    int listener_ = -1;
+    Window window_ = 0;
+    // Server times of the repaints of each window the game created, from its creation on.
+    std::map<Window, std::vector<Time>> repaints_;
+    std::optional<std::chrono::steady_clock::time_point> firstFrameAt_;
+    std::size_t repaintsBeforeFirstFrame_ = 0;  // the window's first paints show no frame yet
+};

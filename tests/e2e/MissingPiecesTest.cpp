@@ -1,0 +1,69 @@
+// A machine without a display, a sound device or a game controller: each gives
+// its documented behaviour, never a crash.
+#include "PlayThrough.h"
+#include "Scene.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto ExitTimeout = 5000ms;
+constexpr auto ClampTimeout = 3000ms;
+
+}  // namespace
+
+class MissingPieces : public PlayThrough {
+protected:
+    void ExpectNoErrorBox()
+    {
+        EXPECT_TRUE(TheGame().OtherWindows().empty()) << "a window besides the game's opened: an error box?";
+    }
+
+    void ExpectCleanExit()
+    {
+        Keys().Tap(XK_q, {XK_Control_L});
+        const std::optional<ExitStatus> status = TheGame().WaitForExit(ExitTimeout);
+        ASSERT_TRUE(status) << "Ctrl+Q did not end the game";
+        EXPECT_TRUE(status->exited && status->code == 0) << "the game ended with code " << status->code;
+    }
+};
+
+TEST_F(MissingPieces, NoDisplayGivesOneLineOnStderrAndExitCodeOne)
+{
+    Game& game = StartGame(GameEnvironment{.display = false});
+    const std::optional<ExitStatus> status = game.WaitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << "without a display the game does not end";
+    EXPECT_TRUE(status->exited) << "the game died of signal " << status->code;
+    EXPECT_FALSE(status->coreDumped);
+    EXPECT_EQ(status->code, 1);
+    const std::string errors = game.ErrorOutput();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "stderr: " << errors;
+    EXPECT_TRUE(!errors.empty() && errors.back() == '\n') << "stderr: " << errors;
+}
+
+TEST_F(MissingPieces, NoSoundDeviceLeavesTheGameRunningSilently)
+{
+    Game& game = StartGame(GameEnvironment{.audioDriver = "nonexistent"});
+    ExpectNoErrorBox();
+    Keys().Tap(XK_n, {XK_Control_L});
+    EXPECT_TRUE(Moves()) << "Ctrl+N does not start the game";
+    Keys().Tap(XK_z, {XK_Control_L});
+    Keys().Tap(XK_z, {XK_Control_L});
+    EXPECT_TRUE(Moves()) << "the game stops after the sounds were toggled";
+    ExpectNoErrorBox();
+    EXPECT_FALSE(std::filesystem::exists(game.AudioCapture())) << "sound went to the disk driver after all";
+    ExpectCleanExit();
+}
+
+TEST_F(MissingPieces, NoControllerLeavesTheKeyboardSteering)
+{
+    StartGame();
+    ExpectNoErrorBox();
+    Keys().Tap(XK_n, {XK_Control_L});
+    HeldKey right(Keys(), XK_Right);
+    EXPECT_TRUE(WaitUntil([&] { return BikeX(TheGame().Picture()) == RightmostBikeX; }, ClampTimeout))
+        << "the keyboard does not steer when no controller is attached";
+    ExpectNoErrorBox();
+}

@@ -1,0 +1,116 @@
+#include "PlayThrough.h"
+
+#include "Scene.h"
+#include "XWindows.h"
+
+#include <X11/keysym.h>
+
+#include <string>
+
+#ifndef E2E_SCREENSHOT_DIR
+#error "E2E_SCREENSHOT_DIR must name the folder for failure screenshots"
+#endif
+
+namespace {
+
+std::string SafeName(std::string name)
+{
+    for (char& c : name) {
+        if (c == '/' || c == ' ')
+            c = '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+void PlayThrough::SetUp()
+{
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    screenshotNote_.emplace(__FILE__, __LINE__,
+                            "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
+    workDir_ = MakeWorkDir("cyklobuch-e2e");
+    server_ = std::make_unique<XServer>(workDir_);
+    keyboard_ = std::make_unique<Keyboard>(server_->Connection());
+    FailureCamera::Watch(server_.get());
+}
+
+void PlayThrough::TearDown()
+{
+    FailureCamera::Watch(nullptr);
+    game_.reset();
+    keyboard_.reset();
+    server_.reset();
+    std::error_code ignored;
+    if (!HasFailure())
+        std::filesystem::remove_all(workDir_, ignored);
+    else
+        std::cout << "logs of the scenario are kept in " << workDir_ << '\n';
+}
+
+Game& PlayThrough::StartGame(const GameEnvironment& environment)
+{
+    game_ = std::make_unique<Game>(*server_, workDir_, environment);
+    if (environment.display)
+        game_->WaitUntilPlaying();
+    return *game_;
+}
+
+void PlayThrough::PauseAndSettle()
+{
+    constexpr auto BumpOutlasted = 150ms;
+    keyboard_->Tap(XK_Return);
+    Wait(BumpOutlasted);
+}
+
+bool PlayThrough::StandsStill(std::chrono::milliseconds span)
+{
+    const QImage before = game_->Picture();
+    Wait(span);
+    return SameBut(before, game_->Picture());
+}
+
+bool PlayThrough::Moves(std::chrono::milliseconds span)
+{
+    // Well above what a single changed digit could account for.
+    constexpr int ChangedPixelsOfMotion = 200;
+    const QImage before = game_->Picture();
+    Wait(span);
+    return DifferingPixels(before, game_->Picture()) > ChangedPixelsOfMotion;
+}
+
+std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
+{
+    const std::size_t before = game_->Frames();
+    Wait(span);
+    return game_->Frames() - before;
+}
+
+std::filesystem::path FailureCamera::ShotFor(const testing::TestInfo& test)
+{
+    return std::filesystem::path(E2E_SCREENSHOT_DIR)
+           / (SafeName(std::string(test.test_suite_name()) + "." + test.name()) + ".png");
+}
+
+void FailureCamera::OnTestStart(const testing::TestInfo& test)
+{
+    test_ = &test;
+    taken_ = false;
+}
+
+void FailureCamera::OnTestPartResult(const testing::TestPartResult& result)
+{
+    // Called with GoogleTest's own lock held: ask it nothing here.
+    if (!result.failed() || taken_ || server_ == nullptr || test_ == nullptr)
+        return;
+    taken_ = true;
+    try {
+        Display* display = server_->Connection();
+        const QImage screen = Grab(display, server_->Root(), QRect(0, 0, XServer::ScreenWidth, XServer::ScreenHeight));
+        const auto path = ShotFor(*test_);
+        std::filesystem::create_directories(path.parent_path());
+        screen.save(QString::fromStdString(path.string()));
+    } catch (const std::exception& error) {
+        std::cout << "no screenshot: " << error.what() << '\n';
+    }
+}

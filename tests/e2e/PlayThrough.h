@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Game.h"
+#include "Keyboard.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+// One scenario: a private X server with openbox, the real game on it, our
+// keyboard. Everything is torn down after the scenario, and a failure leaves a
+// screenshot of the moment it happened.
+class PlayThrough : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Game& StartGame(const GameEnvironment& environment = {});
+    Game& TheGame() { return *game_; }
+    XServer& Server() { return *server_; }
+    Keyboard& Keys() { return *keyboard_; }
+    const std::filesystem::path& WorkDir() const { return workDir_; }
+
+    // Lets the X server's events run for this long.
+    void Wait(std::chrono::milliseconds duration) { server_->Pump(duration); }
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+    {
+        return server_->PumpUntil(done, timeout);
+    }
+
+    // Enter, and time for a bump in progress to end: it does so 100 ms after it began, paused or not.
+    void PauseAndSettle();
+
+    // The picture over a span: still but for the frame-rate text, or changing.
+    bool StandsStill(std::chrono::milliseconds span = 400ms);
+    bool Moves(std::chrono::milliseconds span = 300ms);
+    // Frames presented during a span.
+    std::size_t FramesDuring(std::chrono::milliseconds span);
+
+private:
+    std::filesystem::path workDir_;
+    std::unique_ptr<XServer> server_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Game> game_;
+    std::optional<testing::ScopedTrace> screenshotNote_;
+};
+
+template <typename Param>
+class PlayThroughWith : public PlayThrough, public testing::WithParamInterface<Param> {};
+
+// Saves the whole screen of the running scenario at its first failure.
+class FailureCamera : public testing::EmptyTestEventListener {
+public:
+    static std::filesystem::path ShotFor(const testing::TestInfo& test);
+    static void Watch(XServer* server) { server_ = server; }
+
+    void OnTestStart(const testing::TestInfo& test) override;
+    void OnTestPartResult(const testing::TestPartResult& result) override;
+
+private:
+    static inline XServer* server_ = nullptr;
+    const testing::TestInfo* test_ = nullptr;
+    bool taken_ = false;
+};

@@ -1,0 +1,131 @@
+// A minute of random play: the game must still run at the refresh rate, show no
+// error box, and hold its memory steady.
+#include "ChildProcess.h"
+#include "PlayThrough.h"
+#include "XWindows.h"
+
+#include <X11/keysym.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr auto SoakSpan = 60s;
+constexpr auto FirstMemoryReading = 10s;
+constexpr auto CheckEvery = 500ms;
+constexpr std::size_t MemoryGrowthAtMost = 2 * 1024 * 1024;
+constexpr double FrameRateTolerance = 0.02;
+constexpr auto FrameRateSpan = 2000ms;
+constexpr auto DialogCloseTimeout = 2000ms;
+
+constexpr std::array SteeringKeys{XK_Left, XK_Right, XK_h, XK_l, XK_KP_4, XK_KP_6};
+// Keys bound to nothing in the main window (K and Q are left out: in an open menu they choose items).
+constexpr std::array IdleKeys{XK_a, XK_w, XK_5, XK_F5, XK_space, XK_BackSpace, XK_Up, XK_Down, XK_j, XK_x, XK_F2};
+const std::array<std::string, 2> DialogCaptions{"Popis", "O Programu"};
+
+enum class Move { Steer, Enter, NewGame, Sounds, Description, HelpMenu, Escape, Tab, IdleKey };
+// How often each move comes, in the order of the enum: mostly steering, now and then the rest.
+constexpr std::array MoveWeights{30, 8, 6, 5, 4, 4, 8, 4, 10};
+
+}  // namespace
+
+class Soak : public PlayThrough {
+protected:
+    void Step(Move move, std::mt19937& random)
+    {
+        std::uniform_int_distribution<std::size_t> steer(0, SteeringKeys.size() - 1);
+        std::uniform_int_distribution<std::size_t> idle(0, IdleKeys.size() - 1);
+        std::uniform_int_distribution<int> holdMs(30, 600);
+        switch (move) {
+        case Move::Steer: {
+            HeldKey held(Keys(), SteeringKeys[steer(random)]);
+            Wait(std::chrono::milliseconds(holdMs(random)));
+            break;
+        }
+        case Move::Enter: Keys().Tap(XK_Return); break;
+        case Move::NewGame: Keys().Tap(XK_n, {XK_Control_L}); break;
+        case Move::Sounds: Keys().Tap(XK_z, {XK_Control_L}); break;
+        case Move::Description: Keys().Tap(XK_F1); break;
+        case Move::HelpMenu:
+            // Never left open: an open menu would turn the next keys into its commands.
+            Keys().Tap(XK_n, {XK_Alt_L});
+            Wait(100ms);
+            if (std::bernoulli_distribution(0.5)(random)) {
+                Keys().Tap(XK_o);
+            } else {
+                Keys().Tap(XK_Escape);
+                Keys().Tap(XK_Escape);
+            }
+            break;
+        case Move::Escape: Keys().Tap(XK_Escape); break;
+        case Move::Tab: Keys().Tap(XK_Tab); break;
+        case Move::IdleKey: Keys().Tap(IdleKeys[idle(random)]); break;
+        }
+    }
+
+    // Any window of the game besides the main window and its two dialogs is an error box.
+    void ExpectNoErrorBox()
+    {
+        for (Window window : TheGame().OtherWindows()) {
+            const std::string caption = WindowName(Server().Connection(), window);
+            EXPECT_TRUE(caption == DialogCaptions[0] || caption == DialogCaptions[1])
+                << "a window captioned \"" << caption << "\" opened";
+        }
+    }
+
+    // Esc closes a dialog, but not while the focus is in the Description's text,
+    // where random Tabs and arrows may have left it; Tab takes it back to OK.
+    void CloseDialogs()
+    {
+        bool tabNext = false;
+        WaitUntil(
+            [&] {
+                if (TheGame().OtherWindows().empty())
+                    return true;
+                Keys().Tap(tabNext ? XK_Tab : XK_Escape);
+                tabNext = !tabNext;
+                return false;
+            },
+            DialogCloseTimeout);
+    }
+};
+
+TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
+{
+    Game& game = StartGame();
+    const auto seed = static_cast<std::mt19937::result_type>(std::random_device{}());
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::discrete_distribution<int> moves(MoveWeights.begin(), MoveWeights.end());
+    std::uniform_int_distribution<int> pauseMs(20, 200);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto nextCheck = start + CheckEvery;
+    std::optional<std::size_t> memoryAtTen;
+    while (std::chrono::steady_clock::now() - start < SoakSpan) {
+        Step(static_cast<Move>(moves(random)), random);
+        Wait(std::chrono::milliseconds(pauseMs(random)));
+        if (std::chrono::steady_clock::now() < nextCheck)
+            continue;
+        nextCheck += CheckEvery;
+        ASSERT_TRUE(game.Running()) << "the game ended during the soak";
+        ExpectNoErrorBox();
+        if (!memoryAtTen && std::chrono::steady_clock::now() - start >= FirstMemoryReading)
+            memoryAtTen = ResidentBytes(game.Pid());
+        if (HasFailure())
+            return;
+    }
+    const std::size_t memoryAtSixty = ResidentBytes(game.Pid());
+
+    CloseDialogs();
+    ASSERT_TRUE(game.OtherWindows().empty()) << "a window of the game does not close with Esc and Tab";
+    const double refresh = Server().RefreshRate();
+    EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
+        << "frames per second after the soak";
+    ASSERT_TRUE(memoryAtTen);
+    EXPECT_LT(memoryAtSixty, *memoryAtTen + MemoryGrowthAtMost)
+        << "resident memory grew from " << *memoryAtTen << " to " << memoryAtSixty << " bytes";
+}

@@ -1,0 +1,71 @@
+// Running over a dog, heard and seen: the yelp in what the sound output wrote,
+// silence with the sounds switched off, the hit dog, the points and the bump.
+#include "AudioCapture.h"
+#include "Autopilot.h"
+#include "PlayThrough.h"
+#include "Scene.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr auto HitTimeout = 12000ms;
+constexpr auto YelpSpan = 1200ms;  // the yelp lasts 0.86 s
+constexpr double YelpLevelDbfs = -20.0;
+constexpr double YelpLoudSecondsAtLeast = 0.5;
+
+struct SoundsSetting {
+    const char* name;
+    int ctrlZTaps;
+    bool heard;
+};
+
+}  // namespace
+
+class RunningOverADog : public PlayThrough {
+protected:
+    Autopilot::Outcome PlayUntilADogIsHit()
+    {
+        Keys().Tap(XK_n, {XK_Control_L});
+        Autopilot pilot(Server(), TheGame(), Keys());
+        return pilot.RunOverADog(HitTimeout);
+    }
+};
+
+TEST_F(RunningOverADog, ShowsTheHitDogScoresAndBumpsThePicture)
+{
+    Game& game = StartGame();
+    const QImage start = game.Picture();
+    const Autopilot::Outcome outcome = PlayUntilADogIsHit();
+    ASSERT_TRUE(outcome.hit) << "no dog was run over: the picture never jumped up";
+    EXPECT_TRUE(HitDogShown(outcome.atHit)) << "no hit dog in the picture as the dog was run over";
+    EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
+    EXPECT_FALSE(SameBut(start.copy(ScoreText), game.Picture().copy(ScoreText), QRect()))
+        << "the points text did not change";
+}
+
+class SoundsSettings : public RunningOverADog, public testing::WithParamInterface<SoundsSetting> {};
+
+TEST_P(SoundsSettings, DecideWhetherTheYelpIsHeard)
+{
+    StartGame();
+    for (int tap = 0; tap < GetParam().ctrlZTaps; ++tap)
+        Keys().Tap(XK_z, {XK_Control_L});
+    ASSERT_TRUE(PlayUntilADogIsHit().hit) << "no dog was run over: the picture never jumped up";
+    Wait(YelpSpan);
+
+    const AudioCapture capture(TheGame().AudioCapture());
+    ASSERT_GT(capture.Seconds(), 0.0) << "the sound output wrote nothing at all";
+    if (GetParam().heard) {
+        EXPECT_GE(capture.LongestLoudStretch(YelpLevelDbfs), YelpLoudSecondsAtLeast)
+            << "no yelp in the sound output";
+    } else {
+        EXPECT_EQ(capture.Peak(), 0) << "sound with the sounds switched off";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningOverADog, SoundsSettings,
+                         testing::Values(SoundsSetting{"SoundsOnAtStart", 0, true},
+                                         SoundsSetting{"SwitchedOffWithCtrlZ", 1, false},
+                                         SoundsSetting{"SwitchedBackOn", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,80 @@
+// Steering with every key the player may use, up to the clamps at both sides.
+// No game controller is attached here, so this is also the keyboard-only game.
+#include "PlayThrough.h"
+#include "Scene.h"
+
+#include <X11/keysym.h>
+
+#include <limits>
+
+namespace {
+
+constexpr auto ClampTimeout = 3000ms;
+constexpr auto HoldSpan = 500ms;
+
+struct SteeringKey {
+    const char* name;
+    KeySym key;
+    bool numLock;
+    int clamp;
+};
+
+}  // namespace
+
+class Steering : public PlayThrough {
+protected:
+    std::optional<int> Handlebars() { return BikeX(TheGame().Picture()); }
+};
+
+class SteeringKeys : public Steering, public testing::WithParamInterface<SteeringKey> {};
+
+TEST_P(SteeringKeys, HoldingTheKeyReachesTheClamp)
+{
+    const SteeringKey& steering = GetParam();
+    StartGame();
+    if (steering.numLock)
+        Keys().Tap(XK_Num_Lock);
+    Keys().Tap(XK_n, {XK_Control_L});
+    {
+        HeldKey held(Keys(), steering.key);
+        EXPECT_TRUE(WaitUntil([&] { return Handlebars() == steering.clamp; }, ClampTimeout))
+            << "holding " << steering.name << " leaves the handlebars at "
+            << Handlebars().value_or(std::numeric_limits<int>::min());
+        Wait(200ms);
+        EXPECT_EQ(Handlebars(), steering.clamp) << "the handlebars go past the clamp";
+    }
+    Wait(200ms);
+    EXPECT_EQ(Handlebars(), steering.clamp) << "the handlebars move after " << steering.name << " was let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steering, SteeringKeys,
+                         testing::Values(SteeringKey{"RightArrow", XK_Right, false, RightmostBikeX},
+                                         SteeringKey{"L", XK_l, false, RightmostBikeX},
+                                         SteeringKey{"Keypad6", XK_KP_6, false, RightmostBikeX},
+                                         SteeringKey{"Keypad6WithNumLock", XK_KP_6, true, RightmostBikeX},
+                                         SteeringKey{"LeftArrow", XK_Left, false, LeftmostBikeX},
+                                         SteeringKey{"H", XK_h, false, LeftmostBikeX},
+                                         SteeringKey{"Keypad4", XK_KP_4, false, LeftmostBikeX},
+                                         SteeringKey{"Keypad4WithNumLock", XK_KP_4, true, LeftmostBikeX}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Steering, BothDirectionsTogetherCancel)
+{
+    StartGame();
+    Keys().Tap(XK_n, {XK_Control_L});
+    HeldKey left(Keys(), XK_Left);
+    HeldKey right(Keys(), XK_l);
+    Wait(HoldSpan);
+    EXPECT_EQ(Handlebars(), StartBikeX);
+}
+
+TEST_F(Steering, PausedGameIgnoresTheKeysUntilItRuns)
+{
+    StartGame();
+    HeldKey right(Keys(), XK_Right);
+    Wait(HoldSpan);
+    EXPECT_EQ(Handlebars(), StartBikeX) << "the handlebars moved while the game was paused";
+    Keys().Tap(XK_Return);
+    EXPECT_TRUE(WaitUntil([&] { return Handlebars() == RightmostBikeX; }, ClampTimeout))
+        << "the key held through the pause does not steer once the game runs";
+}

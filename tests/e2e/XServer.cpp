@@ -1,0 +1,208 @@
+#include "XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto ServerStartTimeout = std::chrono::seconds(10);
+constexpr auto WindowManagerTimeout = std::chrono::seconds(10);
+constexpr auto PollStep = std::chrono::milliseconds(5);
+constexpr const char* ScreenGeometry = "1024x768x24";
+
+// The X server must never end a test process because of one failed request
+// (a window that vanished between two calls, for instance).
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+std::string ReadLine(int fd, std::chrono::milliseconds timeout)
+{
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (line.empty() || line.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw std::runtime_error("Xvfb did not report its display in time");
+        pollfd request{fd, POLLIN, 0};
+        if (poll(&request, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got <= 0)
+            throw std::runtime_error("Xvfb ended before it reported its display");
+        line.push_back(c);
+    }
+    line.pop_back();
+    return line;
+}
+
+std::vector<std::string> BaseEnvironment(const std::filesystem::path& home, const std::string& display)
+{
+    return {"HOME=" + home.string(), "DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+}
+
+}  // namespace
+
+XServer::XServer(const std::filesystem::path& workDir)
+{
+    XSetErrorHandler(IgnoreXError);
+    StartXvfb(workDir);
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor))
+        throw std::runtime_error("the X server has no XTest extension");
+    if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase))
+        throw std::runtime_error("the X server has no Damage extension");
+    // Our own key events must not be held back while another client grabs the server.
+    XTestGrabControl(display_, True);
+    StartOpenbox(workDir);
+}
+
+XServer::~XServer()
+{
+    openbox_.reset();
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
+    xvfb_.reset();
+}
+
+void XServer::StartXvfb(const std::filesystem::path& workDir)
+{
+    std::array<int, 2> pipeFds{};
+    if (pipe2(pipeFds.data(), O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe for Xvfb");
+    ChildOptions options;
+    options.environment = {"PATH=/usr/bin:/bin"};
+    options.stderrFile = workDir / "xvfb.log";
+    options.passFd = pipeFds[1];
+    try {
+        xvfb_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                     ScreenGeometry, "-nolisten", "tcp", "-noreset"},
+            options);
+    } catch (...) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        throw;
+    }
+    close(pipeFds[1]);
+    std::string number;
+    try {
+        number = ReadLine(pipeFds[0], ServerStartTimeout);
+    } catch (...) {
+        close(pipeFds[0]);
+        throw;
+    }
+    close(pipeFds[0]);
+    displayName_ = ":" + number;
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (display_ == nullptr)
+        throw std::runtime_error("cannot connect to Xvfb on " + displayName_);
+    XSelectInput(display_, Root(), SubstructureNotifyMask);
+}
+
+void XServer::StartOpenbox(const std::filesystem::path& workDir)
+{
+    // A home of its own, so openbox runs with its stock configuration.
+    const auto home = workDir / "openbox-home";
+    std::filesystem::create_directories(home);
+    ChildOptions options;
+    options.environment = BaseEnvironment(home, displayName_);
+    options.stderrFile = workDir / "openbox.log";
+    openbox_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, options);
+    const Atom selection = XInternAtom(display_, "WM_S0", False);
+    const bool managed = PumpUntil([&] { return XGetSelectionOwner(display_, selection) != None; },
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(WindowManagerTimeout));
+    if (!managed)
+        throw std::runtime_error("openbox did not take over the screen in time");
+}
+
+Window XServer::Root() const
+{
+    return DefaultRootWindow(display_);
+}
+
+double XServer::RefreshRate() const
+{
+    // Xvfb's one mode carries no timings; X clients, Qt among them, then take the common 60 Hz.
+    constexpr double UntimedModeRate = 60.0;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, Root());
+    if (resources == nullptr)
+        return UntimedModeRate;
+    double rate = UntimedModeRate;
+    if (resources->ncrtc > 0) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, resources, resources->crtcs[0]);
+        for (int i = 0; crtc != nullptr && i < resources->nmode; ++i) {
+            const XRRModeInfo& mode = resources->modes[i];
+            if (mode.id == crtc->mode && mode.dotClock != 0 && mode.hTotal != 0 && mode.vTotal != 0)
+                rate = static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * mode.vTotal);
+        }
+        if (crtc != nullptr)
+            XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return rate;
+}
+
+int XServer::Listen(Listener listener)
+{
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void XServer::Unlisten(int id)
+{
+    listeners_.erase(id);
+}
+
+void XServer::Dispatch()
+{
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        for (auto& [id, listener] : listeners_)
+            listener(event);
+    }
+}
+
+void XServer::Pump(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    XFlush(display_);
+    for (;;) {
+        Dispatch();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd request{ConnectionNumber(display_), POLLIN, 0};
+        poll(&request, 1, static_cast<int>(left.count()));
+    }
+}
+
+bool XServer::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        XFlush(display_);
+        Dispatch();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Pump(std::chrono::duration_cast<std::chrono::milliseconds>(PollStep));
+    }
+}

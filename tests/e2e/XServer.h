@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "XTypes.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+// A private X server (Xvfb on a display it picks itself) with openbox managing
+// its windows, and our own connection to it. Both processes end with the object.
+class XServer {
+public:
+    static constexpr int ScreenWidth = 1024;
+    static constexpr int ScreenHeight = 768;
+
+    explicit XServer(const std::filesystem::path& workDir);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& DisplayName() const { return displayName_; }
+    Display* Connection() const { return display_; }
+    Window Root() const;
+    // The refresh rate the server reports for its screen.
+    double RefreshRate() const;
+    int DamageEventBase() const { return damageEventBase_; }
+
+    using Listener = std::function<void(const XEvent&)>;
+    int Listen(Listener listener);
+    void Unlisten(int id);
+
+    // Handles the server's events as they come, for this long.
+    void Pump(std::chrono::milliseconds duration);
+    // Pumps until `done` holds; false if it still does not at the deadline.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+private:
+    void StartXvfb(const std::filesystem::path& workDir);
+    void StartOpenbox(const std::filesystem::path& workDir);
+    void Dispatch();
+
+    std::unique_ptr<ChildProcess> xvfb_;
+    std::unique_ptr<ChildProcess> openbox_;
+    std::string displayName_;
+    Display* display_ = nullptr;
+    int damageEventBase_ = 0;
+    int nextListener_ = 0;
+    std::map<int, Listener> listeners_;
+};

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Catalogue.h"
 #include "Fonts.h"
 
 #include <QMessageBox>
@@ -14,6 +15,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("cz.cyklobuch.Cyklobuch"));
     // The window and the dialogs use the game's own face at 8 points, like the rest of its look.
     setFont(DialogFont());
+    setWindowIcon(ProgramIcon());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -37,7 +37,7 @@ TMain::TMain(QWidget* parent)
       keyboardFeed_(*this, DXInput)
 {
     setWindowTitle(TApplication::Title());
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());  // also where the application object is not the game's own
 
     // Its button face shows only where a bump uncovers it.
     Client->setFixedSize(ClientWidth, ClientHeight);

@@ -1,3 +1,4 @@
+#include "DXDraw.h"
 #include "Startup.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
@@ -64,6 +65,26 @@ private slots:
         bool later = false;
         QTimer::singleShot(0, [&] { later = true; });
         QVERIFY(WaitUntil([&] { return later; }));
+    }
+
+    void failedSurfaceSetUpIsReportedAndNeverRetried()
+    {
+        TDXDraw draw(nullptr, QSize(0, 0));
+        int initialized = 0;
+        draw.SetOnInitialize([&] { ++initialized; });
+        BoxCatcher box;
+        QTimer::singleShot(0, Guarded([&] { draw.Initialize(); }));
+        QVERIFY(WaitUntil([&] { return !box.Text.isEmpty(); }));
+        QCOMPARE(box.Title, TApplication::Title());
+        draw.Initialize();
+        QCOMPARE(initialized, 0);
+        QVERIFY(!draw.CanDraw());
+    }
+
+    void applicationAndWindowCarryTheIcon()
+    {
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
     }
 
     void guardedHandlerReportsInsteadOfUnwinding()

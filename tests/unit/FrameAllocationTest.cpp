@@ -5,7 +5,6 @@
 #include "Fonts.h"
 #include "ImageList.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -77,14 +76,4 @@ TEST(FrameAllocation, ComposingAllocatesNothingAfterTheFirstFrames)
     for (int i = 3; i < 300; ++i)
         frame(i);
     EXPECT_EQ(allocations.load() - before, 0);
-}
-
-int main(int argc, char** argv)
-{
-    // Also when CTest lists the tests, which it does without their environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

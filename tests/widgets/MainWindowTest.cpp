@@ -25,9 +25,8 @@ class MainWindowTest : public QObject {
 
     void ShowMain()
     {
-        main_ = std::make_unique<TMain>();
-        main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        main_ = Opened<TMain>();
+        QVERIFY(main_->isActiveWindow());
     }
 
 private slots:

@@ -28,9 +28,8 @@ class MenuTest : public QObject {
 
     void ShowMain()
     {
-        main_ = std::make_unique<TMain>();
-        main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        main_ = Opened<TMain>();
+        QVERIFY(main_->isActiveWindow());
     }
 
     bool Moving()

@@ -11,9 +11,8 @@ class SteeringTest : public QObject {
 
     void StartGame()
     {
-        main_ = std::make_unique<TMain>();
-        main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        main_ = Opened<TMain>();
+        QVERIFY(main_->isActiveWindow());
         main_->Novhra1->trigger();
         // Dogs far up the road, so that nothing is run over meanwhile.
         for (TDog& dog : main_->State.Dogs)

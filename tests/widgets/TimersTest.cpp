@@ -18,31 +18,30 @@ class TimersTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void settingTheSameValueKeepsTheCountdown()
+    void changesRestartTheCountdownOnlyWhenTheyChangeSomething_data()
     {
-        QElapsedTimer clock;
-        qint64 tick = -1;
-        TTimer timer(100, true);
-        timer.SetOnTimer([&] { tick = tick < 0 ? clock.elapsed() : tick; });
-        clock.start();
-        RunFor(60);
-        timer.SetEnabled(true);
-        timer.SetInterval(100);
-        QVERIFY(WaitUntil([&] { return tick >= 0; }));
-        QVERIFY2(tick >= 95 && tick < 100 + Late, qPrintable(QString::number(tick)));
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("firstTick");  // ms from the timer's start
+        QTest::newRow("same values") << true << 100 << 100;
+        QTest::newRow("new interval") << true << 200 << 260;
     }
 
-    void changingTheIntervalStartsItAnew()
+    void changesRestartTheCountdownOnlyWhenTheyChangeSomething()
     {
+        QFETCH(bool, enabled);
+        QFETCH(int, interval);
+        QFETCH(int, firstTick);
         QElapsedTimer clock;
         qint64 tick = -1;
         TTimer timer(100, true);
         timer.SetOnTimer([&] { tick = tick < 0 ? clock.elapsed() : tick; });
         clock.start();
         RunFor(60);
-        timer.SetInterval(200);
+        timer.SetEnabled(enabled);
+        timer.SetInterval(interval);
         QVERIFY(WaitUntil([&] { return tick >= 0; }));
-        QVERIFY2(tick >= 255 && tick < 260 + Late, qPrintable(QString::number(tick)));
+        QVERIFY2(tick >= firstTick - 5 && tick < firstTick + Late, qPrintable(QString::number(tick)));
     }
 
     void switchedOffOrWithoutHandlerNothingTicks()

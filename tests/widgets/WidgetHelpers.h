@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // Runs the event loop until `done` holds or `ms` pass; frames and timers run meanwhile.
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
@@ -32,4 +33,15 @@ inline void OnNextModal(std::function<void(QWidget*)> action)
         }
     });
     poll->start();
+}
+
+// Shows a window and waits until it has the focus, as a player's first look at it.
+template <typename Window>
+std::unique_ptr<Window> Opened()
+{
+    auto window = std::make_unique<Window>();
+    window->show();
+    // The caller checks the focus, so that a failure is reported where it matters.
+    static_cast<void>(QTest::qWaitForWindowActive(window.get()));
+    return window;
 }

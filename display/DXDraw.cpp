@@ -8,14 +8,17 @@
 #ifdef CYKLOBUCH_X11_SHARED_IMAGE
 #include "X11SharedImage.h"
 #else
-// Without X11 the toolkit shows the surface.
+// Without X11 the toolkit shows the surface; none of these is ever made.
 class X11SharedImage {
 public:
     static constexpr int ImageCount = 2;
     static std::unique_ptr<X11SharedImage> Create(QWidget&, QSize) { return nullptr; }
-    QImage& Image(int);
+    QImage& Image(int) { return none_; }
     void Present(int, std::span<const QRect>) {}
     void WaitUntilRead(int) {}
+
+private:
+    QImage none_;
 };
 #endif
 

@@ -106,10 +106,14 @@ void TDXDraw::Flip(std::span<const QRect> changed)
 
 void TDXDraw::Present(std::span<const QRect> areas)
 {
-    if (shared_ != nullptr)
+    if (shared_ != nullptr) {
         shared_->Present(shown_, areas);
-    else
-        repaint();
+        return;
+    }
+    QRect changed;
+    for (const QRect& area : areas)
+        changed |= area;
+    repaint(changed);
 }
 
 QPaintEngine* TDXDraw::paintEngine() const
@@ -131,5 +135,5 @@ void TDXDraw::paintEvent(QPaintEvent* event)
         return;
     }
     // One surface pixel per logical pixel; on dense screens they are scaled up without smoothing.
-    painter.drawImage(rect(), Surface());
+    painter.drawImage(event->rect(), Surface(), event->rect());
 }

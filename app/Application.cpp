@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Catalogue.h"
-#include "Fonts.h"
+#include "assets/Catalogue.h"
+#include "assets/Fonts.h"
 
 #include <QMessageBox>
 

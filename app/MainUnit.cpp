@@ -1,11 +1,13 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 
-#include "Application.h"
-#include "Catalogue.h"
-#include "Fonts.h"
-#include "OProgramuUnit.h"
-#include "Pace.h"
-#include "PopisUnit.h"
+#include "app/Application.h"
+#include "assets/Catalogue.h"
+#include "assets/Fonts.h"
+#include "dialogs/FormPosition.h"
+#include "dialogs/OProgramuUnit.h"
+#include "dialogs/PopisUnit.h"
+#include "display/ScenePictures.h"
+#include "game/Pace.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -13,7 +15,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 
 namespace {
 
@@ -21,6 +22,10 @@ constexpr int PaceFirstMs = 100;
 constexpr int PaceEveryMs = 500;
 constexpr int BumpMs = 100;
 constexpr int BumpTop = -10;
+
+// Composition picks the pictures by their place in the catalogues.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(SceneryCatalogue())>> == SceneryCount);
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(DogCatalogue())>> == DogPictureCount);
 
 }  // namespace
 
@@ -165,15 +170,17 @@ void TMain::DXDrawFinalize()
     ImageListPsy.Release();
 }
 
+// A frame: if the surface is ready, read the steering and step the world unless
+// paused, start the bump and the sounds of what was run over, compose the frame
+// (clearing the back surface where it differs from the last) and present it.
 void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
 {
     if (!DXDraw->CanDraw())
         return;
     if (!State.Paused)
-        StepWorld(State, Rng, *this);
-    // Composing clears the back surface and draws it anew where the frame differs from the last.
-    const auto changed = composer_.Compose(DXDraw->Canvas(), State, {ImageList.Sources(), ImageListPsy.Sources()},
-                                           DXTimer->MeasuredFps(), DXDraw->BackSurfaceAge());
+        PlayEffects(StepWorld(State, Rng, ReadSteering()));
+    const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
+                                           DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
 }
 
@@ -240,14 +247,18 @@ void TMain::StartBump()
     TimerSkok->SetEnabled(true);
 }
 
-bool TMain::SoundsOn() const
+void TMain::PlayEffects(const StepOutcome& outcome)
 {
-    return Zvuky1->isChecked();
-}
-
-void TMain::PlaySound(Sound sound)
-{
-    DXWaveList.Play(static_cast<int>(sound), false);
+    // Each dog bumps and yelps in turn; the check mark of Zvuky is the sounds flag.
+    for (bool dogHit : outcome.DogsHit) {
+        if (!dogHit)
+            continue;
+        StartBump();
+        if (Zvuky1->isChecked())
+            DXWaveList.Play(static_cast<int>(Recording::DogSound));
+    }
+    if (outcome.DroppingHit && Zvuky1->isChecked())
+        DXWaveList.Play(static_cast<int>(Recording::DroppingSound));
 }
 
 bool TMain::event(QEvent* event)
@@ -267,16 +278,6 @@ void TMain::showEvent(QShowEvent* event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    CentreOnScreen();
+    CentreOnScreen(*this, poScreenCenter);
     Guarded([this] { DXDraw->Initialize(); })();
-}
-
-void TMain::CentreOnScreen()
-{
-    const QScreen* display = screen();
-    if (display == nullptr)
-        return;
-    const QRect area = display->geometry();
-    const QSize size = frameGeometry().size();
-    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Compose.h"
-#include "DXDraw.h"
-#include "DXInput.h"
-#include "DXSound.h"
-#include "DXTimer.h"
-#include "GameState.h"
-#include "ImageList.h"
-#include "KeyboardFeed.h"
-#include "Random.h"
-#include "Timer.h"
+#include "app/Timer.h"
+#include "assets/ImageList.h"
+#include "display/Compose.h"
+#include "display/DXDraw.h"
+#include "display/DXTimer.h"
+#include "game/GameState.h"
+#include "game/Random.h"
+#include "input/DXInput.h"
+#include "input/KeyboardFeed.h"
+#include "sound/DXSound.h"
 
 #include <QMainWindow>
 
@@ -19,7 +19,7 @@ class QMenuBar;
 
 // The main window. It owns every component of the game, in the order they are
 // created, and binds their events to the handlers below.
-class TMain : public QMainWindow, public WorldLink {
+class TMain : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -69,6 +69,9 @@ public:
     void TimerSkokTimer();
     void Popis1Click();
 
+    // Lifts the picture 10 pixels until the bump timer puts it back.
+    void StartBump();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,15 +79,11 @@ protected:
 
 private:
     void CreateMenu();
-    void CentreOnScreen();
-
-    Steering ReadSteering() override;
-    void StartBump() override;
-    bool SoundsOn() const override;
-    void PlaySound(Sound sound) override;
+    Steering ReadSteering();
+    void PlayEffects(const StepOutcome& outcome);
 
     FrameComposer composer_;
-    TKeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
+    KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     bool activatedOnce_ = false;
     bool menuBarWalked_ = false;
     bool shownOnce_ = false;

@@ -1,6 +1,6 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "Application.h"
+#include "app/Application.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "app/Timer.h"
 
 TTimer::TTimer(int interval, bool enabled, QObject* parent)
     : QObject(parent), interval_(interval), enabled_(enabled)

@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "MainUnit.h"
-#include "Startup.h"
+#include "app/Application.h"
+#include "app/MainUnit.h"
+#include "app/Startup.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,4 @@
-#include "Catalogue.h"
-
-#include "Pictures.h"
+#include "assets/Catalogue.h"
 
 #include <QFile>
 #include <QPainter>
@@ -25,7 +23,6 @@ PictureEntry Entry(const char* name, int width, int height, QRgb key)
 
 const std::array<PictureEntry, 6>& SceneryCatalogue()
 {
-    static_assert(SceneryCount == 6);
     static const std::array<PictureEntry, 6> catalogue{
         Entry("road.svg", 640, 480, Olive),       Entry("post.svg", 40, 50, White),
         Entry("dash.svg", 10, 40, Black),         Entry("sky.svg", 640, 101, Green),
@@ -36,7 +33,6 @@ const std::array<PictureEntry, 6>& SceneryCatalogue()
 
 const std::array<PictureEntry, 2>& DogCatalogue()
 {
-    static_assert(DogPictureCount == 2);
     static const std::array<PictureEntry, 2> catalogue{
         Entry("dog.svg", 100, 100, RoadGrey),
         Entry("dog_hit.svg", 100, 100, RoadGrey),

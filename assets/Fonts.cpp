@@ -1,4 +1,4 @@
-#include "Fonts.h"
+#include "assets/Fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

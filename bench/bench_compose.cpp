@@ -1,11 +1,11 @@
 // How long one frame takes to compose, next to the same copies made by SDL's
 // software blitter and next to the floor of copying one whole surface.
-#include "Catalogue.h"
-#include "Compose.h"
-#include "Fonts.h"
-#include "GameState.h"
-#include "ImageList.h"
-#include "Random.h"
+#include "assets/Catalogue.h"
+#include "assets/Fonts.h"
+#include "assets/ImageList.h"
+#include "display/Compose.h"
+#include "game/GameState.h"
+#include "game/Random.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -64,19 +64,13 @@ void BM_ComposeFrame(benchmark::State& run)
     const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
     for (auto _ : run) {
         composer.Invalidate();
-        composer.Compose(painter, state, pictures, 60);
+        composer.Compose({painter}, state, pictures, 60);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
 BENCHMARK(BM_ComposeFrame);
 
 // What the game does in a frame of play: the world takes a step and only what moved is drawn again.
-struct Still : WorldLink {
-    Steering ReadSteering() override { return {}; }
-    void StartBump() override {}
-    bool SoundsOn() const override { return false; }
-    void PlaySound(Sound) override {}
-};
 
 void BM_ComposeMovingFrame(benchmark::State& run)
 {
@@ -85,13 +79,12 @@ void BM_ComposeMovingFrame(benchmark::State& run)
     FrameComposer composer(GameFontFamily());
     GameState state = TypicalState();
     Random random([] { return std::uint64_t{1}; });
-    Still link;
     state.Speed = 3;
     state.DogPace = 12;
     const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
     for (auto _ : run) {
-        StepWorld(state, random, link);
-        composer.Compose(painter, state, pictures, 60);
+        StepWorld(state, random, {});
+        composer.Compose({painter}, state, pictures, 60);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
@@ -132,7 +125,7 @@ void BM_SdlBlitPeer(benchmark::State& run)
             blit(scenery[2], 315, dash);
         blit(scenery[3], 0, 0);
         for (std::size_t i = 0; i < state.Posts.size(); ++i) {
-            const QPoint at = PostPosition(state.Posts[i], i < 4);
+            const QPoint at = PostPosition(state.Posts[i], IsLeftPost(i));
             blit(scenery[1], at.x(), at.y());
         }
         blit(scenery[5], state.DroppingX, state.DroppingY);

@@ -1,7 +1,6 @@
-#include "DialogForm.h"
+#include "dialogs/DialogForm.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 
 namespace {
 
@@ -35,17 +34,7 @@ void TDialogForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        CentreOnScreen();
-}
-
-void TDialogForm::CentreOnScreen()
-{
-    const QScreen* display = screen();
-    if (display == nullptr)
-        return;
-    const QRect area = position_ == poDesktopCenter ? display->virtualGeometry() : display->geometry();
-    const QSize size = frameGeometry().size();
-    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+        CentreOnScreen(*this, position_);
 }
 
 void TDialogForm::keyPressEvent(QKeyEvent* event)

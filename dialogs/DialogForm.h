@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/FormPosition.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
@@ -13,8 +15,6 @@ class TDialogForm : public QDialog {
     Q_OBJECT
 
 public:
-    enum TPosition { poScreenCenter, poDesktopCenter };
-
     TDialogForm(QWidget* owner, TPosition position);
 
 protected:
@@ -24,7 +24,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void CentreOnScreen();
     bool ClickButtonWithAccessLetter(const QKeyEvent& event);
 
     TPosition position_;

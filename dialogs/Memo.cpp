@@ -1,4 +1,4 @@
-#include "Memo.h"
+#include "dialogs/Memo.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "OProgramuUnit.h"
+#include "dialogs/OProgramuUnit.h"
 
 #include "ui_OProgramuUnit.h"
 

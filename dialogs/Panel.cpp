@@ -1,4 +1,4 @@
-#include "Panel.h"
+#include "dialogs/Panel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "PopisUnit.h"
+#include "dialogs/PopisUnit.h"
 
 #include "ui_PopisUnit.h"
 

@@ -1,10 +1,8 @@
-#include "Compose.h"
+#include "display/Compose.h"
 
-#include "Pictures.h"
+#include "game/Rounding.h"
 
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 
@@ -31,11 +29,6 @@ QFont TextFont(const QString& family, int pixels)
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
-}
-
-std::int32_t RoundHalfEven(double value)
-{
-    return static_cast<std::int32_t>(std::nearbyint(value));
 }
 
 template <typename Index>
@@ -70,18 +63,16 @@ FrameComposer::FrameComposer(const QString& fontFamily)
 {
 }
 
-FrameComposer::Frame FrameComposer::Plan(const GameState& state, const ScenePictures& pictures,
-                                         std::int32_t measuredFps)
+FramePlan FrameComposer::Plan(const GameState& state, const ScenePictures& pictures, std::int32_t measuredFps)
 {
-    Frame frame;
+    FramePlan frame;
     std::size_t slot = 0;
     const QImage* dash = PictureOf(pictures.Scenery, Scenery::Dash);
     for (std::int32_t dashY : state.Dashes)
         frame.Sprites[slot++] = {dash, {DashX, dashY}};
     const QImage* post = PictureOf(pictures.Scenery, Scenery::Post);
-    const std::size_t perSide = state.Posts.size() / 2;
     for (std::size_t i = 0; i < state.Posts.size(); ++i)
-        frame.Sprites[slot++] = {post, PostPosition(state.Posts[i], i < perSide)};
+        frame.Sprites[slot++] = {post, PostPosition(state.Posts[i], IsLeftPost(i))};
     const bool droppingShown = state.DroppingY >= DroppingFirstY && state.DroppingY <= DroppingLastY;
     frame.Sprites[slot++]
         = {droppingShown ? PictureOf(pictures.Scenery, Scenery::Dropping) : nullptr, {state.DroppingX, state.DroppingY}};
@@ -98,55 +89,7 @@ FrameComposer::Frame FrameComposer::Plan(const GameState& state, const ScenePict
     return frame;
 }
 
-void AreaList::Add(QRect area)
-{
-    if (area.isEmpty())
-        return;
-    // Overlapping areas become one, so that no pixel is drawn twice and each
-    // area costs one pass through the layers.
-    for (std::size_t i = 0; i < count_;) {
-        if (areas_[i].intersects(area)) {
-            area |= areas_[i];
-            areas_[i] = areas_[--count_];
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    areas_[count_++] = area;
-}
-
-void AreaList::AddAll(const AreaList& other)
-{
-    for (const QRect& area : other.Areas())
-        Add(area);
-}
-
-void FrameComposer::MarkChanged(QRect before, QRect now, bool changed)
-{
-    if (!changed)
-        return;
-    changed_.Add(before & surface_);
-    changed_.Add(now & surface_);
-}
-
-void FrameComposer::FindChanges(const Frame& frame)
-{
-    changed_.Clear();
-    if (!previous_.Valid) {
-        changed_.Add(surface_);
-        return;
-    }
-    for (std::size_t i = 0; i < SpriteCount; ++i) {
-        const Placed& before = previous_.Sprites[i];
-        const Placed& now = frame.Sprites[i];
-        MarkChanged(before.Area(), now.Area(), !(before == now));
-    }
-    MarkChanged(previous_.ScoreArea, frame.ScoreArea, previous_.Score != frame.Score);
-    MarkChanged(previous_.FrameRateArea, frame.FrameRateArea, previous_.FrameRate != frame.FrameRate);
-}
-
-void FrameComposer::DrawArea(QPainter& painter, const Frame& frame, const ScenePictures& pictures, QRect area)
+void FrameComposer::DrawArea(QPainter& painter, const FramePlan& frame, const ScenePictures& pictures, QRect area)
 {
     // Cleared to black first, as a whole frame is, then every layer that reaches into
     // the area. Where the opaque road covers the area the clear could not be seen.
@@ -154,11 +97,10 @@ void FrameComposer::DrawArea(QPainter& painter, const Frame& frame, const SceneP
     if (road == nullptr || road->hasAlphaChannel() || !road->rect().contains(area))
         painter.fillRect(area, Qt::black);
     DrawPart(painter, road, {0, 0}, area);
-    constexpr std::size_t DashCount = 5;
-    for (std::size_t i = 0; i < DashCount; ++i)
+    for (std::size_t i = 0; i < FramePlan::FirstPost; ++i)
         DrawPart(painter, frame.Sprites[i].Picture, frame.Sprites[i].At, area);
     DrawPart(painter, PictureOf(pictures.Scenery, Scenery::Sky), {0, 0}, area);
-    for (std::size_t i = DashCount; i < SpriteCount; ++i)
+    for (std::size_t i = FramePlan::FirstPost; i < FramePlan::SpriteCount; ++i)
         DrawPart(painter, frame.Sprites[i].Picture, frame.Sprites[i].At, area);
     // Unsmoothed glyphs cover their pixels fully, so a text drawn whole again
     // over the part outside the area changes nothing there.
@@ -168,26 +110,14 @@ void FrameComposer::DrawArea(QPainter& painter, const Frame& frame, const SceneP
         frameRate_.Draw(painter, FrameRateAt, frame.FrameRate, white_);
 }
 
-std::span<const QRect> FrameComposer::Compose(QPainter& painter, const GameState& state,
-                                              const ScenePictures& pictures, std::int32_t measuredFps,
-                                              int surfaceAge)
+std::span<const QRect> FrameComposer::Compose(BackSurface surface, const GameState& state,
+                                              const ScenePictures& pictures, std::int32_t measuredFps)
 {
-    surface_ = QRect(0, 0, painter.device()->width(), painter.device()->height());
-    const Frame frame = Plan(state, pictures, measuredFps);
-    FindChanges(frame);
-    // A surface two frames old also misses what changed in the frame between.
-    redrawn_.Clear();
-    if (surfaceAge == 1) {
-        redrawn_.AddAll(changed_);
-    } else if (surfaceAge == 2) {
-        redrawn_.AddAll(changed_);
-        redrawn_.AddAll(changedBefore_);
-    } else {
-        redrawn_.Add(surface_);
-    }
-    for (const QRect& area : redrawn_.Areas())
-        DrawArea(painter, frame, pictures, area);
+    const QPaintDevice& device = *surface.Canvas.device();
+    const FramePlan frame = Plan(state, pictures, measuredFps);
+    damage_.Track(previous_, frame, QRect(0, 0, device.width(), device.height()));
+    for (const QRect& area : damage_.ToRedraw(surface.Age))
+        DrawArea(surface.Canvas, frame, pictures, area);
     previous_ = frame;
-    changedBefore_ = changed_;
-    return changed_.Areas();
+    return damage_.Changed();
 }

@@ -1,26 +1,11 @@
-#include "DXDraw.h"
+#include "display/DXDraw.h"
+
+#include "display/X11SharedImage.h"
 
 #include <QPaintEvent>
 #include <QScreen>
 
 #include <stdexcept>
-
-#ifdef CYKLOBUCH_X11_SHARED_IMAGE
-#include "X11SharedImage.h"
-#else
-// Without X11 the toolkit shows the surface; none of these is ever made.
-class X11SharedImage {
-public:
-    static constexpr int ImageCount = 2;
-    static std::unique_ptr<X11SharedImage> Create(QWidget&, QSize) { return nullptr; }
-    QImage& Image(int) { return none_; }
-    void Present(int, std::span<const QRect>) {}
-    void WaitUntilRead(int) {}
-
-private:
-    QImage none_;
-};
-#endif
 
 TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize) : QWidget(parent), surfaceSize_(surfaceSize)
 {
@@ -69,8 +54,10 @@ void TDXDraw::Finalize()
     if (onFinalize_)
         onFinalize_();
     initialized_ = false;
-    for (QPainter& canvas : canvases_)
-        canvas.end();
+    for (QPainter& canvas : canvases_) {
+        if (canvas.isActive())
+            canvas.end();
+    }
     surfaces_ = {&ownSurface_, &ownSurface_};
     surfaceCount_ = 1;
     back_ = 0;
@@ -79,10 +66,11 @@ void TDXDraw::Finalize()
     ownSurface_ = QImage();
 }
 
-int TDXDraw::BackSurfaceAge() const
+BackSurface TDXDraw::Back()
 {
-    const std::uint64_t drawn = drawnInFrame_[static_cast<std::size_t>(back_)];
-    return drawn == 0 ? 0 : static_cast<int>(frame_ + 1 - drawn);
+    const auto back = static_cast<std::size_t>(back_);
+    const std::uint64_t drawn = drawnInFrame_[back];
+    return {canvases_[back], drawn == 0 ? 0 : static_cast<int>(frame_ + 1 - drawn)};
 }
 
 void TDXDraw::Flip(std::span<const QRect> changed)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "VBlank.h"
+#include "display/BackSurface.h"
+#include "display/VBlank.h"
 
 #include <QImage>
 #include <QPainter>
@@ -35,16 +36,12 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
-    bool CanDraw() const { return initialized_ && Canvas().isActive(); }
+    bool CanDraw() const { return initialized_ && canvases_[static_cast<std::size_t>(back_)].isActive(); }
     // The frame last shown (before the first, the cleared back surface).
     const QImage& Surface() const { return *surfaces_[static_cast<std::size_t>(shown_)]; }
-    // Draws on the back surface. It stays open from set-up to release, so a
-    // frame needs no new painter.
-    QPainter& Canvas() { return canvases_[static_cast<std::size_t>(back_)]; }
-    const QPainter& Canvas() const { return canvases_[static_cast<std::size_t>(back_)]; }
-    // How many frames ago the back surface was drawn: 1 with one surface, 2 where
-    // two take turns, 0 before it was ever drawn.
-    int BackSurfaceAge() const;
+    // The surface to draw the next frame on, with its age. Its painter stays open
+    // from set-up to release, so a frame needs no new one.
+    BackSurface Back();
     // Waits for the vertical blank, then shows the areas of the back surface
     // that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);

@@ -1,4 +1,6 @@
-#include "DXTimer.h"
+#include "display/DXTimer.h"
+
+#include "game/Rounding.h"
 
 #include <QGuiApplication>
 
@@ -9,15 +11,10 @@ namespace {
 
 constexpr std::uint32_t MeasuringWindowMs = 1000;
 
-// count × 1000 / span to the nearest integer, an exact half to the even one.
+// count × 1000 / span, rounded.
 std::int32_t FramesPerSecond(std::uint32_t count, std::uint32_t span)
 {
-    const std::uint64_t scaled = std::uint64_t{count} * MeasuringWindowMs;
-    std::uint64_t quotient = scaled / span;
-    const std::uint64_t twiceRest = (scaled % span) * 2;
-    if (twiceRest > span || (twiceRest == span && (quotient & 1U) != 0U))
-        ++quotient;
-    return static_cast<std::int32_t>(quotient);
+    return static_cast<std::int32_t>(DivideHalfEven(std::uint64_t{count} * MeasuringWindowMs, span));
 }
 
 }  // namespace

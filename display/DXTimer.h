@@ -25,7 +25,6 @@ public:
     void SetEnabled(bool enabled);
     std::uint32_t Interval() const { return interval_; }
     void SetInterval(std::uint32_t interval) { interval_ = interval; }
-    bool ActiveOnly() const { return activeOnly_; }
     void SetActiveOnly(bool activeOnly) { activeOnly_ = activeOnly; }
     void SetOnTimer(Handler handler) { onTimer_ = std::move(handler); }
 

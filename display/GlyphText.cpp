@@ -1,4 +1,4 @@
-#include "GlyphText.h"
+#include "display/GlyphText.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,4 +1,4 @@
-#include "VBlank.h"
+#include "display/VBlank.h"
 
 #include <thread>
 

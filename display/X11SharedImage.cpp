@@ -1,4 +1,4 @@
-#include "X11SharedImage.h"
+#include "display/X11SharedImage.h"
 
 #include <QGuiApplication>
 #include <QWidget>

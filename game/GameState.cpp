@@ -1,6 +1,6 @@
-#include "GameState.h"
+#include "game/GameState.h"
 
-#include "Random.h"
+#include "game/Random.h"
 
 #include <algorithm>
 
@@ -104,10 +104,9 @@ void ResetScene(GameState& state, Random& random)
     state.DroppingX = NewDroppingX(random);
     for (std::size_t i = 0; i < state.Dogs.size(); ++i)
         state.Dogs[i] = TDog{DogStartX, state.DogPaceBase * 20 * static_cast<std::int32_t>(i), false};
-    const std::size_t perSide = state.Posts.size() / 2;
     for (std::size_t i = 0; i < state.Posts.size(); ++i) {
-        const auto place = static_cast<std::int32_t>(i % perSide);
-        state.Posts[i] = TPost{i < perSide ? LeftPostX : RightPostX, PostY, place * PostSpacing};
+        const auto place = static_cast<std::int32_t>(i % (PostCount / 2));
+        state.Posts[i] = TPost{IsLeftPost(i) ? LeftPostX : RightPostX, PostY, place * PostSpacing};
     }
     for (std::size_t i = 0; i < state.Dashes.size(); ++i)
         state.Dashes[i] = static_cast<std::int32_t>(i) * DashSpacing + DashTop;
@@ -128,7 +127,7 @@ void TogglePause(GameState& state)
     state.Paused = !state.Paused;
 }
 
-void StepWorld(GameState& state, Random& random, WorldLink& link)
+StepOutcome StepWorld(GameState& state, Random& random, Steering steering)
 {
     for (TDog& dog : state.Dogs)
         StepDog(dog, state, random);
@@ -150,26 +149,25 @@ void StepWorld(GameState& state, Random& random, WorldLink& link)
         state.DroppingHit = false;
     }
 
-    const Steering steering = link.ReadSteering();
     if (steering.Left)
         state.BikeX -= state.Steer;
     if (steering.Right)
         state.BikeX += state.Steer;
     state.BikeX = std::clamp(state.BikeX, BikeMinX, BikeMaxX);
 
-    for (TDog& dog : state.Dogs) {
+    StepOutcome outcome;
+    for (std::size_t i = 0; i < state.Dogs.size(); ++i) {
+        TDog& dog = state.Dogs[i];
         if (!RunsOverDog(state, dog))
             continue;
         state.Score = Wrapping(std::int64_t{state.Score} + DogPoints);
         dog.Hit = true;
-        link.StartBump();
-        if (link.SoundsOn())
-            link.PlaySound(Sound::Dog);
+        outcome.DogsHit[i] = true;
     }
     if (RunsOverDropping(state)) {
         state.Score = Wrapping(std::int64_t{state.Score} - DroppingPenalty);
         state.DroppingHit = true;
-        if (link.SoundsOn())
-            link.PlaySound(Sound::Dropping);
+        outcome.DroppingHit = true;
     }
+    return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class Random;
@@ -19,33 +20,31 @@ struct TPost {
     std::int32_t Dist = 0;
 };
 
-enum class Sound : int { Dropping = 0, Dog = 1 };
-
+// The directions the player holds in this frame.
 struct Steering {
     bool Left = false;
     bool Right = false;
 };
 
-// What a step of the world needs from outside the rules: the input reader,
-// the bump, the sounds flag and the sound list.
-class WorldLink {
-public:
-    virtual Steering ReadSteering() = 0;  // refreshes the reader, then reports Left and Right
-    virtual void StartBump() = 0;
-    virtual bool SoundsOn() const = 0;
-    virtual void PlaySound(Sound sound) = 0;
+inline constexpr std::size_t DogCount = 2;
+inline constexpr std::size_t PostCount = 8;
+inline constexpr std::size_t DashCount = 5;
 
-protected:
-    ~WorldLink() = default;
+// What one step of the world ran over, for the caller to turn into the bump and the sounds:
+// the dogs in dog order, then the dropping.
+struct StepOutcome {
+    std::array<bool, DogCount> DogsHit{};
+    bool DroppingHit = false;
+    bool operator==(const StepOutcome&) const = default;
 };
 
 // The whole game world. A default-constructed state holds the values the main
 // window gives it when it is created; positions stay 0 until the first reset.
 struct GameState {
     std::int32_t BikeX = 250;
-    std::array<TPost, 8> Posts{};
-    std::array<std::int32_t, 5> Dashes{};
-    std::array<TDog, 2> Dogs{};
+    std::array<TPost, PostCount> Posts{};
+    std::array<std::int32_t, DashCount> Dashes{};
+    std::array<TDog, DogCount> Dogs{};
     bool Paused = true;
     std::int32_t Score = 0;
     std::int32_t DogJitter = 15;
@@ -64,7 +63,13 @@ struct GameState {
 // Handlebars are always drawn at this height; the hit tests depend on it.
 inline constexpr std::int32_t HandlebarsY = 410;
 
+// The first half of the posts stand on the left road edge, the rest on the right.
+constexpr bool IsLeftPost(std::size_t index)
+{
+    return index < PostCount / 2;
+}
+
 void ResetScene(GameState& state, Random& random);
 void NewGame(GameState& state, Random& random);
 void TogglePause(GameState& state);
-void StepWorld(GameState& state, Random& random, WorldLink& link);
+StepOutcome StepWorld(GameState& state, Random& random, Steering steering);

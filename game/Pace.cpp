@@ -1,6 +1,7 @@
-#include "Pace.h"
+#include "game/Pace.h"
 
-#include "GameState.h"
+#include "game/GameState.h"
+#include "game/Rounding.h"
 
 #include <cmath>
 
@@ -9,19 +10,6 @@ namespace {
 constexpr std::uint64_t PaceNumerator = 100;  // the steps are tuned for 100 frames per second
 constexpr int ExtendedBits = 64;
 constexpr int DoubleBits = 53;
-
-// Rounds a significand of `bits` bits down to `bits - drop` bits, halves to even.
-// Returns the new significand and whether it carried into an extra bit.
-std::uint64_t DropBitsHalfEven(std::uint64_t significand, int drop, bool& carried)
-{
-    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-    const std::uint64_t rest = significand & ((half << 1U) - 1U);
-    std::uint64_t kept = significand >> drop;
-    if (rest > half || (rest == half && (kept & 1U) != 0U))
-        ++kept;
-    carried = kept == (std::uint64_t{1} << (ExtendedBits - drop));
-    return carried ? kept >> 1U : kept;
-}
 
 }  // namespace
 
@@ -50,18 +38,21 @@ double PaceFactorFor(std::int32_t measuredFps)
         }
         remainder <<= 1U;
     }
-    // Round to 64 bits: `remainder` is now twice what is left, so compare it with one divisor.
-    if (remainder > divisor || (remainder == divisor && (significand & 1U) != 0U)) {
+    // Round to 64 bits; `remainder` has been doubled once more than what is left.
+    if (RoundsUpHalfEven(significand, remainder / 2, divisor)) {
         ++significand;
         if (significand == 0) {
             significand = std::uint64_t{1} << 63U;
             ++exponent;
         }
     }
-    bool carried = false;
-    const std::uint64_t rounded = DropBitsHalfEven(significand, ExtendedBits - DoubleBits, carried);
-    if (carried)
+    // Then to a double's 53 bits; rounding up may carry into a 54th.
+    constexpr int Dropped = ExtendedBits - DoubleBits;
+    std::uint64_t rounded = DivideHalfEven(significand, std::uint64_t{1} << Dropped);
+    if (rounded == std::uint64_t{1} << DoubleBits) {
+        rounded >>= 1U;
         ++exponent;
+    }
     return std::ldexp(static_cast<double>(rounded), exponent - (DoubleBits - 1));
 }
 
@@ -80,12 +71,7 @@ std::int32_t RoundedStep(std::int32_t base, double factor)
         return 0;
     const bool negative = product < 0;
     const std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -product : product);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint64_t rest = magnitude & ((half << 1U) - 1U);
-    std::uint64_t whole = magnitude >> shift;
-    if (rest > half || (rest == half && (whole & 1U) != 0U))
-        ++whole;
-    const auto result = static_cast<std::int64_t>(whole);
+    const auto result = static_cast<std::int64_t>(DivideHalfEven(magnitude, std::uint64_t{1} << shift));
     return static_cast<std::int32_t>(negative ? -result : result);
 }
 

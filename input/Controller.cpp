@@ -1,4 +1,4 @@
-#include "Controller.h"
+#include "input/Controller.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@ constexpr int FirstDevice = 0;
 constexpr int AxisX = 0;
 constexpr int AxisY = 1;
 
-static_assert(TController::DeadZonePercent >= 0 && TController::DeadZonePercent <= Percent);
+static_assert(Controller::DeadZonePercent >= 0 && Controller::DeadZonePercent <= Percent);
 
 // The position from the centre: 0 within the dead zone, beyond it the rest of the
 // travel on that side mapped onto 1..AxisRange, so that any push past the dead
@@ -19,7 +19,7 @@ std::int32_t AxisPosition(Sint16 raw)
 {
     const std::int32_t travel = raw < 0 ? -std::int32_t{SDL_JOYSTICK_AXIS_MIN} : std::int32_t{SDL_JOYSTICK_AXIS_MAX};
     const std::int32_t distance = std::abs(std::int32_t{raw});
-    const std::int32_t deadZone = travel * TController::DeadZonePercent / Percent;
+    const std::int32_t deadZone = travel * Controller::DeadZonePercent / Percent;
     if (distance <= deadZone)
         return 0;
     const std::int32_t beyond = distance - deadZone;
@@ -30,7 +30,7 @@ std::int32_t AxisPosition(Sint16 raw)
 
 }  // namespace
 
-TController::TController()
+Controller::Controller()
 {
     // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -45,7 +45,7 @@ TController::TController()
     TakeUpFirst();
 }
 
-TController::~TController()
+Controller::~Controller()
 {
     pad_.reset();
     stick_.reset();
@@ -53,7 +53,7 @@ TController::~TController()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-ControllerReading TController::Read()
+ControllerReading Controller::Read()
 {
     if (!started_)
         return {};
@@ -69,7 +69,7 @@ ControllerReading TController::Read()
     return {};
 }
 
-void TController::DropUnplugged()
+void Controller::DropUnplugged()
 {
     if (pad_ && SDL_GameControllerGetAttached(pad_.get()) == SDL_FALSE)
         pad_.reset();
@@ -77,7 +77,7 @@ void TController::DropUnplugged()
         stick_.reset();
 }
 
-void TController::TakeUpFirst()
+void Controller::TakeUpFirst()
 {
     if (SDL_NumJoysticks() <= FirstDevice)
         return;
@@ -92,7 +92,7 @@ void TController::TakeUpFirst()
         refused_ = id;
 }
 
-ControllerReading TController::ReadPad() const
+ControllerReading Controller::ReadPad() const
 {
     ControllerReading reading;
     reading.X = AxisPosition(SDL_GameControllerGetAxis(pad_.get(), SDL_CONTROLLER_AXIS_LEFTX));
@@ -104,7 +104,7 @@ ControllerReading TController::ReadPad() const
     return reading;
 }
 
-ControllerReading TController::ReadStick() const
+ControllerReading Controller::ReadStick() const
 {
     ControllerReading reading;
     const int axes = SDL_JoystickNumAxes(stick_.get());

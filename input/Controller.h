@@ -23,15 +23,15 @@ struct ControllerReading {
 // Controllers plugged in or out while the game runs are taken up or dropped at
 // the next reading. When SDL cannot start, or nothing is attached, the readings
 // are all released and centred.
-class TController {
+class Controller {
 public:
     // Percent of the travel from the centre to either end that reads as centred.
     static constexpr std::int32_t DeadZonePercent = 50;
 
-    TController();
-    ~TController();
-    TController(const TController&) = delete;
-    TController& operator=(const TController&) = delete;
+    Controller();
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
 
     ControllerReading Read();
 

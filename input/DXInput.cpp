@@ -1,13 +1,13 @@
-#include "DXInput.h"
+#include "input/DXInput.h"
 
-#include "Controller.h"
+#include "input/Controller.h"
 
 #include <algorithm>
 
 static_assert(IndexOf(InputState::Button1) + ControllerReading::MaxButtons == InputStateCount);
 
 TDXInput::TDXInput()
-    : controller_(std::make_unique<TController>())
+    : controller_(std::make_unique<Controller>())
 {
 }
 

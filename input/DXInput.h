@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyMap.h"
-#include "Keyboard.h"
+#include "input/KeyMap.h"
+#include "input/KeyboardState.h"
 
 #include <array>
 #include <bitset>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-class TController;
+class Controller;
 
 // The named states the input reader turns its devices into. The game steers by
 // Left and Right; the others are read and go unused.
@@ -68,14 +68,14 @@ public:
     void SetForeground(bool foreground);
     bool Foreground() const { return foreground_; }
 
-    TKeyboard& Keyboard() { return keyboard_; }
+    KeyboardState& Keyboard() { return keyboard_; }
 
 private:
     InputStates KeyboardStates() const;
     InputStates ControllerStates();
 
-    TKeyboard keyboard_;
-    std::unique_ptr<TController> controller_;
+    KeyboardState keyboard_;
+    std::unique_ptr<Controller> controller_;
     InputStates states_;
     bool foreground_ = false;
 };

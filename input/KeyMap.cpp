@@ -1,4 +1,4 @@
-#include "KeyMap.h"
+#include "input/KeyMap.h"
 
 namespace {
 

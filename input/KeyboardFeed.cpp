@@ -1,12 +1,12 @@
-#include "KeyboardFeed.h"
+#include "input/KeyboardFeed.h"
 
-#include "DXInput.h"
+#include "input/DXInput.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-TKeyboardFeed::TKeyboardFeed(QWidget& window, TDXInput& input)
+KeyboardFeed::KeyboardFeed(QWidget& window, TDXInput& input)
     : window_(window)
     , input_(input)
 {
@@ -14,7 +14,7 @@ TKeyboardFeed::TKeyboardFeed(QWidget& window, TDXInput& input)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool TKeyboardFeed::eventFilter(QObject* watched, QEvent* event)
+bool KeyboardFeed::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -37,7 +37,7 @@ bool TKeyboardFeed::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool TKeyboardFeed::InWindow(const QObject* watched) const
+bool KeyboardFeed::InWindow(const QObject* watched) const
 {
     return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == &window_;
 }

@@ -9,11 +9,11 @@ class TDXInput;
 // the window has the focus, and tells it when the window gains or loses the
 // foreground. It watches the whole application from construction on; declare it
 // after the reader it feeds, so that it stops watching first.
-class TKeyboardFeed : public QObject {
+class KeyboardFeed : public QObject {
     Q_OBJECT
 
 public:
-    TKeyboardFeed(QWidget& window, TDXInput& input);
+    KeyboardFeed(QWidget& window, TDXInput& input);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

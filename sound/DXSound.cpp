@@ -1,4 +1,4 @@
-#include "DXSound.h"
+#include "sound/DXSound.h"
 
 #include <cstddef>
 
@@ -10,7 +10,6 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
 constexpr int BufferFrames = 1024;  // about 23 ms: short enough that a hit is heard at once
-constexpr Uint32 WaitPollMs = 10;
 
 }  // namespace
 
@@ -31,8 +30,7 @@ TDXSound::~TDXSound()
 {
     if (open_) {
         Mix_HaltChannel(-1);
-        for (Mix_Chunk* chunk : chunks_)
-            Mix_FreeChunk(chunk);
+        chunks_.clear();  // before the mixer closes
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -53,13 +51,18 @@ Mix_Chunk* TDXSound::Load(std::span<const std::uint8_t> wav)
         return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
     if (chunk != nullptr)
-        chunks_.push_back(chunk);
+        chunks_.emplace_back(chunk);
     return chunk;
+}
+
+void TDXSound::ChunkFree::operator()(Mix_Chunk* chunk) const
+{
+    Mix_FreeChunk(chunk);
 }
 
 void TDXWaveList::Add(std::span<const std::uint8_t> wav) { items_.push_back(sound_.Load(wav)); }
 
-void TDXWaveList::Play(int index, bool wait)
+void TDXWaveList::Play(int index)
 {
     if (index < 0 || index >= Count())
         return;
@@ -72,9 +75,5 @@ void TDXWaveList::Play(int index, bool wait)
     const int channels = Mix_AllocateChannels(-1);
     if (Mix_Playing(-1) >= channels && Mix_AllocateChannels(channels + 1) <= channels)
         return;
-    const int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel < 0 || !wait)
-        return;
-    while (Mix_Playing(channel) != 0)
-        SDL_Delay(WaitPollMs);
+    Mix_PlayChannel(-1, chunk, 0);
 }

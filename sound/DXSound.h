@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,15 +21,17 @@ public:
     // Silences the output (while another application is active) without stopping what plays.
     void SetMuted(bool muted);
 
-private:
-    friend class TDXWaveList;
-
     // Decodes a RIFF WAVE image into the device's format; the device keeps it until it closes.
     // Null when the device is not open or the image cannot be read.
     Mix_Chunk* Load(std::span<const std::uint8_t> wav);
 
+private:
+    struct ChunkFree {
+        void operator()(Mix_Chunk* chunk) const;
+    };
+
     bool open_ = false;  // SDL's audio and the mixer are ours to close
-    std::vector<Mix_Chunk*> chunks_;
+    std::vector<std::unique_ptr<Mix_Chunk, ChunkFree>> chunks_;
 };
 
 // The game's recordings, played through one TDXSound, which must outlive the list.
@@ -41,10 +44,10 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
 
     // Starts the recording once from its beginning, centred, at full volume, and returns at once;
-    // earlier plays, of it or of any other, go on to their ends. With wait, returns when it ends.
-    void Play(int index, bool wait = false);
+    // earlier plays, of it or of any other, go on to their ends.
+    void Play(int index);
 
 private:
     TDXSound& sound_;
-    std::vector<Mix_Chunk*> items_;
+    std::vector<Mix_Chunk*> items_;  // owned by the device
 };

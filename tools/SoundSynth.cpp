@@ -1,4 +1,4 @@
-#include "SoundSynth.h"
+#include "tools/SoundSynth.h"
 
 #include <algorithm>
 #include <cmath>

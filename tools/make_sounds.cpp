@@ -1,6 +1,6 @@
 // Writes the game's two recordings, dropping.wav and dog.wav, into the folder given.
 
-#include "SoundSynth.h"
+#include "tools/SoundSynth.h"
 
 #include <cstdint>
 #include <filesystem>

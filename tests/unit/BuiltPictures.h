@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "ImageList.h"
-#include "Pictures.h"
+#include "assets/Catalogue.h"
+#include "assets/ImageList.h"
+#include "display/ScenePictures.h"
 
 // Both picture lists with their drawing sources built, made once for a test program.
 struct BuiltPictures {

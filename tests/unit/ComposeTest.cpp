@@ -1,7 +1,7 @@
 #include "BuiltPictures.h"
-#include "Compose.h"
-#include "Fonts.h"
-#include "Random.h"
+#include "assets/Fonts.h"
+#include "display/Compose.h"
+#include "game/Random.h"
 
 #include <QPainter>
 
@@ -49,7 +49,7 @@ QImage Compose(const GameState& state, std::int32_t fps = 0, int height = 480)
     frame.fill(0U);
     QPainter painter(&frame);
     FrameComposer composer(GameFontFamily());
-    composer.Compose(painter, state, {Pictures().scenery.Sources(), Pictures().dogs.Sources()}, fps);
+    composer.Compose({painter}, state, {Pictures().scenery.Sources(), Pictures().dogs.Sources()}, fps);
     return frame;
 }
 
@@ -254,17 +254,9 @@ TEST(Compose, FramesDrawnOnEarlierOnesMatchWholeFrames)
     // A game played for a while, with hits, restarts, steering and changing numbers:
     // each frame drawn over an earlier one must equal the same frame drawn whole,
     // on one surface and on two that take turns.
-    struct Player : WorldLink {
-        Random* Rng = nullptr;
-        Steering ReadSteering() override { return {(*Rng)(3) == 0, (*Rng)(3) == 0}; }
-        void StartBump() override {}
-        bool SoundsOn() const override { return false; }
-        void PlaySound(Sound) override {}
-    };
     for (int surfaceCount : {1, 2}) {
         Random random([] { return std::uint64_t{5}; });
-        Player player;
-        player.Rng = &random;
+        Random player([] { return std::uint64_t{6}; });
         GameState state;
         NewGame(state, random);
         state.Speed = 7;     // the scenery wraps often
@@ -279,13 +271,13 @@ TEST(Compose, FramesDrawnOnEarlierOnesMatchWholeFrames)
         }
         FrameComposer composer(GameFontFamily());
         for (int frame = 0; frame < 400; ++frame) {
-            StepWorld(state, random, player);
+            StepWorld(state, random, {player(3) == 0, player(3) == 0});
             if (frame % 50 == 0)
                 state.Score = -state.Score - 5;
             const int surface = frame % surfaceCount;
             const int age = frame < surfaceCount ? 0 : surfaceCount;
-            composer.Compose(*painters[surface], state, {Pictures().scenery.Sources(), Pictures().dogs.Sources()},
-                             frame / 30, age);
+            composer.Compose({*painters[surface], age}, state,
+                             {Pictures().scenery.Sources(), Pictures().dogs.Sources()}, frame / 30);
             ASSERT_EQ(surfaces[surface], Compose(state, frame / 30)) << surfaceCount << " surfaces, frame " << frame;
         }
     }
@@ -298,13 +290,13 @@ TEST(Compose, UnchangedFrameChangesNothing)
     FrameComposer composer(GameFontFamily());
     const GameState state = EmptyRoad();
     const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
-    EXPECT_EQ(composer.Compose(painter, state, pictures, 60).size(), 1U);  // the whole surface
-    EXPECT_TRUE(composer.Compose(painter, state, pictures, 60).empty());
-    const auto afterRateChange = composer.Compose(painter, state, pictures, 59);
+    EXPECT_EQ(composer.Compose({painter}, state, pictures, 60).size(), 1U);  // the whole surface
+    EXPECT_TRUE(composer.Compose({painter}, state, pictures, 60).empty());
+    const auto afterRateChange = composer.Compose({painter}, state, pictures, 59);
     ASSERT_EQ(afterRateChange.size(), 1U);
     EXPECT_TRUE(QRect(0, 440, 100, 40).contains(afterRateChange[0]));
     composer.Invalidate();
-    EXPECT_EQ(composer.Compose(painter, state, pictures, 59)[0], QRect(0, 0, 640, 480));
+    EXPECT_EQ(composer.Compose({painter}, state, pictures, 59)[0], QRect(0, 0, 640, 480));
 }
 
 TEST(Compose, WithoutPicturesTheFrameIsClearedToBlack)
@@ -313,7 +305,7 @@ TEST(Compose, WithoutPicturesTheFrameIsClearedToBlack)
     surface.fill(Qt::white);
     QPainter painter(&surface);
     FrameComposer composer(GameFontFamily());
-    composer.Compose(painter, EmptyRoad(), {}, 0);
+    composer.Compose({painter}, EmptyRoad(), {}, 0);
     EXPECT_EQ(surface.pixel(320, 240), 0xFF000000U);
     EXPECT_EQ(surface.pixel(639, 479), 0xFF000000U);
 }

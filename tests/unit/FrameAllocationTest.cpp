@@ -1,9 +1,9 @@
 // Drawing a frame must not allocate once the first frames are drawn: this
 // program counts every allocation made through operator new.
-#include "Catalogue.h"
-#include "Compose.h"
-#include "Fonts.h"
-#include "ImageList.h"
+#include "assets/Catalogue.h"
+#include "assets/Fonts.h"
+#include "assets/ImageList.h"
+#include "display/Compose.h"
 
 #include <QPainter>
 
@@ -68,7 +68,7 @@ TEST(FrameAllocation, ComposingAllocatesNothingAfterTheFirstFrames)
     auto frame = [&](int i) {
         state.Score = i % 2 == 0 ? -10 * i : 10 * i;  // numbers of every length, either sign
         state.Dashes[0] = 50 + i % 500;
-        composer.Compose(painter, state, pictures, i % 120);
+        composer.Compose({painter}, state, pictures, i % 120);
     };
     for (int i = 0; i < 3; ++i)
         frame(i);

@@ -1,4 +1,4 @@
-#include "DXTimer.h"
+#include "display/DXTimer.h"
 
 #include <gtest/gtest.h>
 

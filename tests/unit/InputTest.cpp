@@ -1,6 +1,6 @@
-#include "DXInput.h"
-#include "KeyMap.h"
-#include "KeyboardFeed.h"
+#include "input/DXInput.h"
+#include "input/KeyMap.h"
+#include "input/KeyboardFeed.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -186,7 +186,7 @@ TEST_F(ReaderTest, AnyKeyOfARowKeepsItsStateWhileAnotherIsLetGo)
 TEST_F(ReaderTest, AutoRepeatKeepsAHeldKeyDown)
 {
     constexpr quint32 ScanCodeOfH = 43;
-    TKeyboard& keyboard = input.Keyboard();
+    KeyboardState& keyboard = input.Keyboard();
     keyboard.Press(Key(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, ScanCodeOfH));
     // X11 repeats a held key as release and press pairs, both marked as repeats.
     for (int repeat = 0; repeat < 3; ++repeat) {
@@ -201,7 +201,7 @@ TEST_F(ReaderTest, AutoRepeatKeepsAHeldKeyDown)
 TEST_F(ReaderTest, KeypadKeyReleasedAfterItsCodeChangedDoesNotStayDown)
 {
     constexpr quint32 ScanCodeOfKeypad4 = 83;
-    TKeyboard& keyboard = input.Keyboard();
+    KeyboardState& keyboard = input.Keyboard();
     keyboard.Press(Key(QEvent::KeyPress, Qt::Key_4, Qt::KeypadModifier, ScanCodeOfKeypad4));
     // Shift pressed meanwhile: the same physical key is released as the Left arrow.
     keyboard.Release(Key(QEvent::KeyRelease, Qt::Key_Left, Qt::KeypadModifier | Qt::ShiftModifier, ScanCodeOfKeypad4));
@@ -484,7 +484,7 @@ protected:
     QWidget window;
     QWidget other;
     QWidget* control = nullptr;
-    TKeyboardFeed feed{window, input};
+    KeyboardFeed feed{window, input};
     bool ok = false;
 };
 

@@ -1,5 +1,5 @@
-#include "GameState.h"
-#include "Pace.h"
+#include "game/GameState.h"
+#include "game/Pace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "GameState.h"
-#include "Random.h"
+#include "game/GameState.h"
+#include "game/Random.h"
 
 #include <gtest/gtest.h>
 

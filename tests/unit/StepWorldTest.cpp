@@ -1,6 +1,5 @@
-#include "FakeWorldLink.h"
-#include "GameState.h"
-#include "Random.h"
+#include "game/GameState.h"
+#include "game/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ namespace {
 struct World {
     GameState State;
     Random Rng{[] { return std::uint64_t{99}; }};
-    FakeWorldLink Link;
+    Steering Held{};
 
     World()
     {
@@ -31,7 +30,7 @@ struct World {
         State.Dogs[i] = TDog{x + 7, y + 1, false};
     }
 
-    void Step() { StepWorld(State, Rng, Link); }
+    StepOutcome Step() { return StepWorld(State, Rng, Held); }
 };
 
 }  // namespace
@@ -129,7 +128,7 @@ TEST(StepWorld, StandingRoadStillLetsDogsAndBikeMove)
     world.State.Posts[0].Dist = 100;
     world.State.Dashes[0] = 250;
     world.State.DroppingY = 300;
-    world.Link.Held.Right = true;
+    world.Held.Right = true;
     world.Step();
     EXPECT_EQ(world.State.Posts[0].Dist, 100);
     EXPECT_EQ(world.State.Dashes[0], 250);
@@ -152,10 +151,9 @@ TEST(StepWorld, SteeringMovesOneStepAndStopsAtTheVerges)
     for (const Case& c : cases) {
         World world;
         world.State.BikeX = c.bikeX;
-        world.Link.Held = {c.left, c.right};
+        world.Held = {c.left, c.right};
         world.Step();
         EXPECT_EQ(world.State.BikeX, c.expected) << c.bikeX << " left " << c.left << " right " << c.right;
-        EXPECT_EQ(world.Link.SteeringReads, 1);
     }
 }
 
@@ -174,12 +172,11 @@ TEST(StepWorld, DogIsRunOverOnlyByTheFrontWheelWhileLevelWithTheBars)
         world.DogAfterStep(1, 300, c.dogY);
         world.State.BikeX = 300 + c.bikeOffset;
         world.State.Score = 5;
-        world.Step();
+        const StepOutcome outcome = world.Step();
         const int points = c.hits ? 10 : 0;
         EXPECT_EQ(world.State.Score, 5 + points) << "y " << c.dogY << " offset " << c.bikeOffset;
         EXPECT_EQ(world.State.Dogs[1].Hit, c.hits);
-        EXPECT_EQ(world.Link.Bumps, c.hits ? 1 : 0);
-        EXPECT_EQ(world.Link.Played.size(), c.hits ? 1U : 0U);
+        EXPECT_EQ(outcome, (StepOutcome{{false, c.hits}, false}));
     }
 }
 
@@ -189,15 +186,16 @@ TEST(StepWorld, HitDogScoresOnlyOncePerPass)
     world.State.DogPace = 2;  // the dog stands or steps back, staying level with the bars
     world.State.Dogs[0] = TDog{307, 400, false};
     world.State.BikeX = 275;
+    int hits = 0;
     for (int i = 0; i < 5; ++i) {
         world.State.Dogs[0].X = 307;
-        world.Step();
+        hits += world.Step().DogsHit[0] ? 1 : 0;
     }
     EXPECT_EQ(world.State.Score, 10);
-    EXPECT_EQ(world.Link.Bumps, 1);
+    EXPECT_EQ(hits, 1);
 }
 
-TEST(StepWorld, CollisionsInOneFrameScoreAndSoundInOrder)
+TEST(StepWorld, CollisionsInOneFrameAllScoreAndAreReported)
 {
     World world;
     world.DogAfterStep(0, 300, 400);
@@ -205,27 +203,12 @@ TEST(StepWorld, CollisionsInOneFrameScoreAndSoundInOrder)
     world.State.BikeX = 280;
     world.State.DroppingX = 340;
     world.State.DroppingY = 448;  // 450 after the road's step
-    world.Step();
+    EXPECT_EQ(world.Step(), (StepOutcome{{true, true}, true}));
     EXPECT_EQ(world.State.Score, 10 + 10 - 100);
     EXPECT_TRUE(world.State.Dogs[0].Hit);
     EXPECT_TRUE(world.State.Dogs[1].Hit);
     EXPECT_TRUE(world.State.DroppingHit);
-    EXPECT_EQ(world.Link.Bumps, 2);
-    EXPECT_EQ(world.Link.Played, (std::vector<Sound>{Sound::Dog, Sound::Dog, Sound::Dropping}));
-}
-
-TEST(StepWorld, SoundsOffStillScoresAndBumps)
-{
-    World world;
-    world.Link.Sounds = false;
-    world.DogAfterStep(0, 300, 400);
-    world.State.BikeX = 280;
-    world.State.DroppingX = 340;
-    world.State.DroppingY = 448;
-    world.Step();
-    EXPECT_EQ(world.State.Score, -90);
-    EXPECT_EQ(world.Link.Bumps, 1);
-    EXPECT_TRUE(world.Link.Played.empty());
+    EXPECT_EQ(world.Step(), StepOutcome{}) << "nothing is run over twice";
 }
 
 TEST(StepWorld, DroppingIsRunOverInsideItsWindow)
@@ -244,10 +227,9 @@ TEST(StepWorld, DroppingIsRunOverInsideItsWindow)
         world.State.DroppingX = 300;
         world.State.DroppingY = c.y;
         world.State.BikeX = 300 + c.bikeOffset;
-        world.Step();
-        EXPECT_EQ(world.State.Score, c.hits ? -100 : 0) << "y " << c.y << " offset " << c.bikeOffset;
+        EXPECT_EQ(world.Step(), (StepOutcome{{}, c.hits})) << "y " << c.y << " offset " << c.bikeOffset;
+        EXPECT_EQ(world.State.Score, c.hits ? -100 : 0);
         EXPECT_EQ(world.State.DroppingHit, c.hits);
-        EXPECT_EQ(world.Link.Bumps, 0);
     }
 }
 

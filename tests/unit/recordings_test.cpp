@@ -1,7 +1,7 @@
 // The committed recordings: that they are what the synthesiser makes, that their headers are
 // exactly as the sound list expects, and that they sound as described: measured, not listened to.
 
-#include "SoundSynth.h"
+#include "tools/SoundSynth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sound device over SDL's own drivers. The disk driver writes what is mixed to a file; the
 // tests read it back and take it apart into the plays that made it.
 
-#include "DXSound.h"
+#include "sound/DXSound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -321,16 +321,6 @@ TEST_F(SoundDevice, PlaysBeyondTheFirstChannelsAllStartAndChannelsAreReused)
     EXPECT_EQ(Mix_AllocateChannels(-1), grown) << "finished channels are taken again";
 }
 
-TEST_F(SoundDevice, AWaitingPlayReturnsWhenItsSoundHasEnded)
-{
-    TDXSound sound;
-    ASSERT_TRUE(sound.Initialized());
-    TDXWaveList list(sound);
-    list.Add(dropping_);
-    list.Play(DroppingIndex, true);
-    EXPECT_EQ(Mix_Playing(-1), 0);
-}
-
 TEST_F(SoundDevice, RequestsThatCannotPlayDoNothing)
 {
     TDXSound sound;
@@ -376,7 +366,6 @@ TEST(SoundWithoutDevice, StartsSilentAndEveryCallIsHarmless)
         list.Add(Asset("dog.wav"));
         EXPECT_EQ(list.Count(), 1);
         list.Play(0);
-        list.Play(0, true);  // returns: there is nothing to wait for
         list.Play(5);
         sound.SetMuted(true);
         sound.SetMuted(false);

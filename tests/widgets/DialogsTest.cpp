@@ -1,7 +1,7 @@
-#include "Fonts.h"
-#include "OProgramuUnit.h"
-#include "Panel.h"
-#include "PopisUnit.h"
+#include "assets/Fonts.h"
+#include "dialogs/OProgramuUnit.h"
+#include "dialogs/Panel.h"
+#include "dialogs/PopisUnit.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 

@@ -1,10 +1,12 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+
+#include <SDL_mixer.h>
 
 #include <memory>
 
@@ -119,6 +121,52 @@ private slots:
             QCOMPARE(shot.pixelColor(x, 469), frame.pixelColor(x, 479));
             QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 10));
         }
+    }
+
+    void aFrameBumpsAndSoundsForWhatWasRunOver_data()
+    {
+        QTest::addColumn<bool>("dog0");
+        QTest::addColumn<bool>("dog1");
+        QTest::addColumn<bool>("dropping");
+        QTest::addColumn<bool>("soundsOn");
+        QTest::addColumn<int>("sounds");
+        QTest::addColumn<bool>("bump");
+        QTest::newRow("nothing") << false << false << false << true << 0 << false;
+        QTest::newRow("one dog") << false << true << false << true << 1 << true;
+        QTest::newRow("both dogs: two yelps, one bump") << true << true << false << true << 2 << true;
+        QTest::newRow("a dog and the dropping") << true << false << true << true << 2 << true;
+        QTest::newRow("the dropping bumps nothing") << false << false << true << true << 1 << false;
+        QTest::newRow("sounds off, still a bump") << true << true << true << false << 0 << true;
+    }
+
+    void aFrameBumpsAndSoundsForWhatWasRunOver()
+    {
+        QFETCH(bool, dog0);
+        QFETCH(bool, dog1);
+        QFETCH(bool, dropping);
+        QFETCH(bool, soundsOn);
+        QFETCH(int, sounds);
+        QFETCH(bool, bump);
+        ShowMain();
+        QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
+        GameState& state = main_->State;
+        // Dogs step exactly (-7, -1) and the road stands, so the next step decides it all.
+        state.DogJitter = 1;
+        state.DogPace = 1;
+        state.Speed = 0;
+        state.BikeX = 280;
+        state.Dogs[0] = TDog{307, dog0 ? 401 : -100, false};
+        state.Dogs[1] = TDog{307, dog1 ? 421 : -100, false};
+        state.DroppingX = 340;
+        state.DroppingY = dropping ? 450 : 0;
+        main_->Zvuky1->setChecked(soundsOn);
+        state.Paused = false;
+        QVERIFY(WaitUntil([&] { return state.Dogs[0].X != 307; }));
+        state.Paused = true;
+        QCOMPARE(state.Score, (dog0 ? 10 : 0) + (dog1 ? 10 : 0) - (dropping ? 100 : 0));
+        QCOMPARE(Mix_Playing(-1), sounds);
+        QCOMPARE(main_->DXDraw->Top(), bump ? -10 : 0);
+        Mix_HaltChannel(-1);
     }
 };
 

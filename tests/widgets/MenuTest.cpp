@@ -1,6 +1,6 @@
-#include "MainUnit.h"
-#include "OProgramuUnit.h"
-#include "PopisUnit.h"
+#include "app/MainUnit.h"
+#include "dialogs/OProgramuUnit.h"
+#include "dialogs/PopisUnit.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 

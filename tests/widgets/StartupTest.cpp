@@ -1,5 +1,5 @@
-#include "DXDraw.h"
-#include "Startup.h"
+#include "app/Startup.h"
+#include "display/DXDraw.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 

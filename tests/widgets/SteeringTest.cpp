@@ -1,4 +1,4 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 

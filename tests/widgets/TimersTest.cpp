@@ -1,5 +1,5 @@
-#include "MainUnit.h"
-#include "Timer.h"
+#include "app/MainUnit.h"
+#include "app/Timer.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
@@ -77,13 +77,12 @@ private slots:
         TMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        WorldLink& rules = main;
         QElapsedTimer clock;
         clock.start();
-        rules.StartBump();
+        main.StartBump();
         QCOMPARE(main.DXDraw->Top(), -10);
         RunFor(50);
-        rules.StartBump();
+        main.StartBump();
         QVERIFY(WaitUntil([&] { return main.DXDraw->Top() == 0; }, 1000));
         const qint64 ended = clock.elapsed();
         QVERIFY2(ended >= 95 && ended < 100 + Late, qPrintable(QString::number(ended)));
@@ -96,7 +95,7 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.Novhra1->trigger();
-        static_cast<WorldLink&>(main).StartBump();
+        main.StartBump();
         main.Pauza1->trigger();
         QVERIFY(main.State.Paused);
         QVERIFY(WaitUntil([&] { return main.DXDraw->Top() == 0; }, 1000));

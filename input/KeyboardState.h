@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyMap.h"
+#include "input/KeyMap.h"
 
 #include <array>
 #include <bitset>
@@ -10,7 +10,7 @@ class QKeyEvent;
 
 // The state of the 256 virtual keys, kept up to date from the main window's key
 // events and sampled by the input reader at each update.
-class TKeyboard {
+class KeyboardState {
 public:
     // A key press, or a shortcut override, which is all Qt delivers of a key that
     // is a menu shortcut. An auto-repeat sets the key down too: that is how a key

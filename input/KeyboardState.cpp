@@ -1,4 +1,4 @@
-#include "Keyboard.h"
+#include "input/KeyboardState.h"
 
 #include <QKeyEvent>
 
@@ -11,7 +11,7 @@ std::uint32_t VirtualKeyOf(const QKeyEvent& event)
 
 }  // namespace
 
-void TKeyboard::Press(const QKeyEvent& event)
+void KeyboardState::Press(const QKeyEvent& event)
 {
     const std::uint32_t virtualKey = VirtualKeyOf(event);
     const std::uint32_t scanCode = event.nativeScanCode();
@@ -24,7 +24,7 @@ void TKeyboard::Press(const QKeyEvent& event)
         down_.set(virtualKey);
 }
 
-void TKeyboard::Release(const QKeyEvent& event)
+void KeyboardState::Release(const QKeyEvent& event)
 {
     if (event.isAutoRepeat())
         return;
@@ -36,18 +36,18 @@ void TKeyboard::Release(const QKeyEvent& event)
     }
 }
 
-void TKeyboard::Clear()
+void KeyboardState::Clear()
 {
     down_.reset();
     pressedAs_.fill(VirtualKey::None);
 }
 
-bool TKeyboard::IsDown(std::uint32_t virtualKey) const
+bool KeyboardState::IsDown(std::uint32_t virtualKey) const
 {
     return virtualKey != VirtualKey::None && virtualKey < VirtualKey::Count && down_.test(virtualKey);
 }
 
-void TKeyboard::SetUp(std::uint32_t virtualKey)
+void KeyboardState::SetUp(std::uint32_t virtualKey)
 {
     if (virtualKey < VirtualKey::Count)
         down_.reset(virtualKey);

@@ -1,0 +1,14 @@
+#include "dialogs/FormPosition.h"
+
+#include <QScreen>
+#include <QWidget>
+
+void CentreOnScreen(QWidget& window, TPosition position)
+{
+    const QScreen* display = window.screen();
+    if (display == nullptr)
+        return;
+    const QRect area = position == poDesktopCenter ? display->virtualGeometry() : display->geometry();
+    const QSize size = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}

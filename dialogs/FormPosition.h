@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Where a form goes when it is shown: the middle of its screen, or of the whole desktop.
+enum TPosition { poScreenCenter, poDesktopCenter };
+
+// Moves the window so that its frame is centred there.
+void CentreOnScreen(QWidget& window, TPosition position);

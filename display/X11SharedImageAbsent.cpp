@@ -1,0 +1,18 @@
+// Built instead of X11SharedImage.cpp where X11's shared memory is not available or
+// switched off: no shared surface is ever made, and the toolkit shows the frames.
+#include "display/X11SharedImage.h"
+
+struct X11SharedImage::Handles {};
+
+std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& /*widget*/, QSize /*size*/)
+{
+    return nullptr;
+}
+
+X11SharedImage::X11SharedImage(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
+X11SharedImage::~X11SharedImage() = default;
+
+void X11SharedImage::Present(int /*index*/, std::span<const QRect> /*areas*/) {}
+
+void X11SharedImage::WaitUntilRead(int /*index*/) {}

@@ -5,10 +5,6 @@ include(GNUInstallDirs)
 # One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
 set(CYKLOBUCH_APP_ID cz.cyklobuch.Cyklobuch)
 
-# Draws the icon at any pixel size; the desktop icons below and assets/icon.ico come from it.
-add_executable(render_icon ${PROJECT_SOURCE_DIR}/tools/render_icon.cpp)
-target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg)
-
 install(TARGETS cyklobuch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The MIT licence of the code, and the notice and licence the embedded typeface must travel with.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE

@@ -5,7 +5,42 @@ include(GNUInstallDirs)
 # One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
 set(CYKLOBUCH_APP_ID cz.cyklobuch.Cyklobuch)
 
-install(TARGETS cyklobuch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installs the program into FOLDER as COMPONENT. An install that strips (cpack does) also drops the
+# compiler's .comment and .note sections, which strip keeps and Debian's own packages go without.
+function(cyklobuch_install_program folder component)
+    install(TARGETS cyklobuch RUNTIME DESTINATION ${folder} COMPONENT ${component} ${ARGN})
+    if(CMAKE_STRIP)
+        set(program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:cyklobuch>")
+        install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+endif()"
+                COMPONENT ${component} ${ARGN})
+    endif()
+endfunction()
+
+# Installs SOURCE (from the repository) into DESTINATION as NAME.gz, compressed as Debian keeps
+# manual pages and changelogs: gzip -9, without a file name or time stamp, so that the same source
+# always gives the same bytes. Adds the file to the list in `compressed`.
+function(cyklobuch_install_compressed source destination name)
+    set(folder ${CMAKE_BINARY_DIR}/compressed/${destination})
+    add_custom_command(OUTPUT ${folder}/${name}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${folder}/${name}
+        COMMAND ${GZIP} -9nf ${folder}/${name}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+        COMMENT "Compressing ${source}"
+        VERBATIM)
+    install(FILES ${folder}/${name}.gz DESTINATION ${destination})
+    set(compressed ${compressed} ${folder}/${name}.gz PARENT_SCOPE)
+endfunction()
+
+# Debian keeps games in /usr/games, so the package puts the program there. A plain cmake --install
+# keeps bin/, since /usr/local/bin and ~/.local/bin are on the PATH nearly everywhere and the games
+# folders on Debian's alone. The desktop entry starts cyklobuch from the PATH, so it works with both.
+# The package's own copy is left out of cmake --install, and the package leaves out the bin/ one.
+cyklobuch_install_program(${CMAKE_INSTALL_BINDIR} program)
+cyklobuch_install_program(games debian_program EXCLUDE_FROM_ALL)
 # The MIT licence of the code, and the notice and licence the embedded typeface must travel with.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch
@@ -25,6 +60,14 @@ if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME ${CYKLOBUCH_APP_ID}.svg)
+
+    find_program(GZIP gzip REQUIRED)
+    set(compressed)
+    cyklobuch_install_compressed(docs/man/cyklobuch.6 ${CMAKE_INSTALL_MANDIR}/man6 cyklobuch.6)
+    cyklobuch_install_compressed(docs/man/cyklobuch.cs.6 ${CMAKE_INSTALL_MANDIR}/cs/man6 cyklobuch.6)
+    # In Debian's format, which its tools read.
+    cyklobuch_install_compressed(data/changelog ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch changelog)
+    add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
     # The theme's bitmaps are drawn from the SVG at build time, so they never go stale.
     set(icon_sizes 16 32 48 64 128 256)
@@ -78,4 +121,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vývojový tým Cyklobuch <tym@cyklobuch.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Everything but the program in bin/: the install rules above without a component are in CMake's
+# default one, "Unspecified".
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} Unspecified /
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} debian_program /)
 include(CPack)

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# cpack builds a .deb that unpacks to the same tree as cmake --install, under usr/, and
-# depends on the Qt, SDL2 and SDL2_mixer packages dpkg-shlibdeps finds for the binary.
-# Usage: deb_package.sh CPACK BUILD_DIR
+# cpack builds a .deb that unpacks to the same tree as cmake --install, under usr/ but with the
+# program in usr/games, depends on the Qt, SDL2 and SDL2_mixer packages dpkg-shlibdeps finds for
+# the binary, and passes lintian without an error or a warning.
+# Usage: deb_package.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1
 build=$2
+version=$3
 source "$(dirname "$0")/tree_checks.sh"
-require_tools dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli file ldd
+require_tools dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli file ldd readelf man lexgrog \
+    dpkg-parsechangelog lintian
 
 work=$(mktemp -d)
 trap 'restore_install_manifest "$build" "$work"; rm -rf "$work"' EXIT
@@ -28,10 +31,20 @@ if [ "$(cd "$work/root" && find . -mindepth 1 -maxdepth 1)" != "./usr" ]; then
     (cd "$work/root" && find . -mindepth 1 -maxdepth 1) >&2
     ok=1
 fi
-check_tree "$work/root/usr" || ok=1
+check_tree "$work/root/usr" games "$version" || ok=1
+# Stripped as Debian strips: no symbols, and no compiler notes either.
+program="$work/root/usr/games/cyklobuch"
+if [ -f "$program" ]; then
+    file -b "$program" | grep ', stripped$' >/dev/null || { echo "the packaged program is not stripped" >&2; ok=1; }
+    if readelf -SW "$program" | grep -E '\] \.(comment|note) '; then
+        echo "the packaged program keeps the sections above" >&2
+        ok=1
+    fi
+fi
 
 [ "$(dpkg-deb -f "$deb" Package)" = cyklobuch ] || { echo "the package is not called cyklobuch" >&2; ok=1; }
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "the package is not in the games section" >&2; ok=1; }
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package's version is not $version" >&2; ok=1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -43,4 +56,13 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsdl2-2.0-0 lib
         ok=1
     fi
 done
+
+# Every error and warning fails, and so do the notes on hardening and stripping this package has
+# cleared. lintian warns on stderr when run as root, which a CI container often is.
+report=$(lintian --pedantic --display-info "$deb" 2>/dev/null) || true
+[ -z "$report" ] || echo "$report"
+if grep -E '^[EW]: |^I: .*(hardening-|binary-has-unneeded-section)' <<<"$report" >/dev/null; then
+    echo "lintian finds fault with the package (above)" >&2
+    ok=1
+fi
 exit $ok

@@ -3,6 +3,11 @@
 
 readonly APP_ID=cz.cyklobuch.Cyklobuch
 readonly ICON_SIZES=(16 32 48 64 128 256)
+# The menus with their shortcuts, as the game shows them; the manual pages list every one.
+readonly MENU_ENTRIES=(Soubor "Nová hra (Ctrl+N)" "Pozastavit (Enter)" "Konec (Ctrl+Q)"
+                       Nastavení "Zvuky (Ctrl+Z)" Nápověda "O programu" "Popis (F1)")
+# The English page, and the Czech one.
+readonly MAN_PAGES=(share/man/man6/cyklobuch.6.gz share/man/cs/man6/cyklobuch.6.gz)
 
 require_tools() {
     local tool
@@ -30,12 +35,15 @@ restore_install_manifest() {
     fi
 }
 
+# expected_files PROGRAM_DIR
 expected_files() {
-    local size
+    local program_dir=$1 size
     {
-        echo bin/cyklobuch
+        echo "$program_dir/cyklobuch"
         echo "share/applications/$APP_ID.desktop"
+        echo share/doc/cyklobuch/changelog.gz
         echo share/doc/cyklobuch/copyright
+        printf '%s\n' "${MAN_PAGES[@]}"
         echo "share/metainfo/$APP_ID.metainfo.xml"
         echo "share/icons/hicolor/scalable/apps/$APP_ID.svg"
         for size in "${ICON_SIZES[@]}"; do
@@ -44,26 +52,70 @@ expected_files() {
     } | LC_ALL=C sort
 }
 
-# check_tree ROOT: ROOT is an installation prefix holding the game and nothing else.
+# check_program PROGRAM: an executable whose libraries are all here, built hardened: position
+# independent, relocations read-only and bound at start-up, the stack guarded.
+check_program() {
+    local program=$1
+    if [ ! -x "$program" ] || ! file -b "$program" | grep -q '^ELF .* executable'; then
+        echo "$program is not an executable program" >&2
+        return 1
+    fi
+    local ok=0
+    if ldd "$program" | grep 'not found' >&2; then
+        echo "$program needs libraries this system does not have" >&2
+        ok=1
+    fi
+    # grep reads all of readelf's output (no -q), so that readelf never dies of a closed pipe.
+    readelf -hW "$program" | grep 'Type: *DYN' >/dev/null || { echo "$program is not position independent" >&2; ok=1; }
+    readelf -lW "$program" | grep GNU_RELRO >/dev/null || { echo "$program has no read-only relocations" >&2; ok=1; }
+    readelf -dW "$program" | grep -E 'BIND_NOW|FLAGS_1.* NOW' >/dev/null || { echo "$program binds symbols lazily" >&2; ok=1; }
+    readelf --dyn-syms -W "$program" | grep __stack_chk_fail >/dev/null || { echo "$program has no stack protector" >&2; ok=1; }
+    return $ok
+}
+
+# check_compressed FILE: compressed as Debian keeps documentation, gzip at its best.
+check_compressed() {
+    local file=$1
+    file -b "$file" | grep -q '^gzip compressed data, max compression' && return 0
+    echo "$file is not compressed with gzip -9: $(file -b "$file")" >&2
+    return 1
+}
+
+# check_man_page PAGE: renders without a warning from man or groff, has a NAME line that whatis
+# and apropos can show, and lists every menu entry.
+check_man_page() {
+    local page=$1 ok=0 warnings text entry
+    check_compressed "$page" || ok=1
+    # How lintian runs it.
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    if [ -n "$warnings" ]; then
+        echo "$page renders with warnings:" >&2
+        echo "$warnings" >&2
+        ok=1
+    fi
+    LC_ALL=C.UTF-8 lexgrog "$page" >/dev/null || { echo "$page has no NAME line that whatis can read" >&2; ok=1; }
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null)
+    for entry in "${MENU_ENTRIES[@]}"; do
+        grep -qF -- "$entry" <<<"$text" || { echo "$page does not list the menu entry \"$entry\"" >&2; ok=1; }
+    done
+    return $ok
+}
+
+# check_tree ROOT PROGRAM_DIR VERSION: ROOT is an installation prefix holding the game of VERSION
+# and nothing else, with the program in ROOT/PROGRAM_DIR.
 check_tree() {
-    local root=$1
+    local root=$1 program_dir=$2 version=$3
     local ok=0
 
     local actual
     actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
-    if [ "$actual" != "$(expected_files)" ]; then
+    if [ "$actual" != "$(expected_files "$program_dir")" ]; then
         echo "the tree under $root differs from what should be installed (< expected, > found):" >&2
-        diff <(expected_files) <(echo "$actual") >&2 || true
+        diff <(expected_files "$program_dir") <(echo "$actual") >&2 || true
         ok=1
     fi
 
-    if [ ! -x "$root/bin/cyklobuch" ] || ! file -b "$root/bin/cyklobuch" | grep -q '^ELF .* executable'; then
-        echo "$root/bin/cyklobuch is not an executable program" >&2
-        ok=1
-    elif ldd "$root/bin/cyklobuch" | grep 'not found' >&2; then
-        echo "$root/bin/cyklobuch needs libraries this system does not have" >&2
-        ok=1
-    fi
+    check_program "$root/$program_dir/cyklobuch" || ok=1
 
     local size png
     for size in "${ICON_SIZES[@]}"; do
@@ -78,14 +130,32 @@ check_tree() {
     local metainfo="$root/share/metainfo/$APP_ID.metainfo.xml"
     if [ -f "$desktop" ]; then
         desktop-file-validate "$desktop" >&2 || ok=1
-        # The menu finds the program and its icon by these names, so they must match the files.
-        grep -qx 'Exec=cyklobuch' "$desktop" || { echo "$desktop does not start bin/cyklobuch" >&2; ok=1; }
+        # The menu finds the program on the PATH and its icon by these names, so they must match
+        # the files.
+        grep -qx 'Exec=cyklobuch' "$desktop" || { echo "$desktop does not start cyklobuch" >&2; ok=1; }
         grep -qx "Icon=$APP_ID" "$desktop" || { echo "$desktop does not name the icon $APP_ID" >&2; ok=1; }
     fi
     if [ -f "$metainfo" ]; then
         appstreamcli validate --no-net "$metainfo" >&2 || ok=1
         # Software centres link the metainfo to the desktop entry through the tree as installed.
         appstreamcli validate-tree --no-net "$root" >&2 || ok=1
+    fi
+
+    local page
+    for page in "${MAN_PAGES[@]}"; do
+        [ ! -f "$root/$page" ] || check_man_page "$root/$page" || ok=1
+    done
+
+    local changelog="$root/share/doc/cyklobuch/changelog.gz" latest
+    if [ -f "$changelog" ]; then
+        check_compressed "$changelog" || ok=1
+        if ! latest=$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version); then
+            echo "$changelog is not a changelog in Debian's format" >&2
+            ok=1
+        elif [ "$latest" != "$version" ]; then
+            echo "the latest entry of $changelog is for version $latest, not $version" >&2
+            ok=1
+        fi
     fi
     return $ok
 }

@@ -9,12 +9,13 @@ BUILD_PACKAGES=(
     libxcb1-dev libxcb-shm0-dev
     fonts-liberation2
 )
-# To run every test tier: unit tests, benchmarks, and the game in a private X server.
+# To run every test tier: unit tests, benchmarks, the game in a private X server, and the
+# checks of the installed tree and the Debian package.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 
 ensure_packages() {

@@ -38,7 +38,8 @@ endfunction()
 # Debian keeps games in /usr/games, so the package puts the program there. A plain cmake --install
 # keeps bin/, since /usr/local/bin and ~/.local/bin are on the PATH nearly everywhere and the games
 # folders on Debian's alone. The desktop entry starts cyklobuch from the PATH, so it works with both.
-# The package's own copy is left out of cmake --install, and the package leaves out the bin/ one.
+# The package's own copy is left out of cmake --install, and the package leaves out the bin/ one
+# (CPackPerGenerator.cmake).
 cyklobuch_install_program(${CMAKE_INSTALL_BINDIR} program)
 cyklobuch_install_program(games debian_program EXCLUDE_FROM_ALL)
 # The MIT licence of the code, and the notice and licence the embedded typeface must travel with.
@@ -121,9 +122,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vývojový tým Cyklobuch <tym@cyklobuch.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Everything but the program in bin/: the install rules above without a component are in CMake's
-# default one, "Unspecified".
-set(CPACK_INSTALL_CMAKE_PROJECTS
-    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} Unspecified /
-    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} debian_program /)
+# Where the Debian package differs from the other kinds: the program in the games folder.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackPerGenerator.cmake)
 include(CPack)

@@ -6,10 +6,11 @@ include(GNUInstallDirs)
 set(CYKLOBUCH_APP_ID cz.cyklobuch.Cyklobuch)
 
 # Installs the program into FOLDER as COMPONENT. An install that strips (cpack does) also drops the
-# compiler's .comment and .note sections, which strip keeps and Debian's own packages go without.
+# compiler's .comment and .note sections of an ELF program, which strip keeps and Debian's own
+# packages go without.
 function(cyklobuch_install_program folder component)
     install(TARGETS cyklobuch RUNTIME DESTINATION ${folder} COMPONENT ${component} ${ARGN})
-    if(CMAKE_STRIP)
+    if(CMAKE_STRIP AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         set(program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:cyklobuch>")
         install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"${program}\"

@@ -45,6 +45,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = cyklobuch ] || { echo "the package is not called cyklobuch" >&2; ok=1; }
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "the package is not in the games section" >&2; ok=1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package's version is not $version" >&2; ok=1; }
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || { echo "the package does not recommend Qt's Wayland plugin" >&2; ok=1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

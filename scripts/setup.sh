@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
 # checks of the installed tree and the Debian package.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb openbox xdotool x11-utils
+    xvfb openbox xdotool x11-utils weston qt6-wayland
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
     desktop-file-utils appstream dpkg-dev file man-db lintian
 )

@@ -1,8 +1,10 @@
 // Measures the shipped game from outside, the way the play-through tests see
-// it, and prints the figures bench/run-e2e-figures reports.
+// it, and prints the figures bench/run-e2e-figures reports: on X11 under
+// openbox, or with --wayland as a client of weston.
 #include "ChildProcess.h"
 #include "Game.h"
 #include "Keyboard.h"
+#include "Weston.h"
 #include "XServer.h"
 
 #include <X11/keysym.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -40,14 +44,16 @@ double CpuShare(XServer& server, const Game& game, std::chrono::milliseconds spa
     return cpu / wall * Percent;
 }
 
-void Measure(const std::filesystem::path& workDir)
+void Measure(const std::filesystem::path& workDir, bool onWayland)
 {
-    XServer server(workDir);
+    XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox);
+    const auto weston = onWayland ? std::make_unique<Weston>(server, workDir) : nullptr;
+    const GameEnvironment environment{.compositor = weston.get()};
     Keyboard keys(server.Connection());
 
     std::vector<double> firstFrames;
     for (int run = 0; run < StartUps; ++run) {
-        Game game(server, workDir);
+        Game game(server, workDir, environment);
         game.WaitUntilPlaying();
         server.PumpUntil([&] { return game.FirstFrameAt().has_value(); }, FirstFrameTimeout);
         if (!game.FirstFrameAt())
@@ -56,7 +62,7 @@ void Measure(const std::filesystem::path& workDir)
     }
     std::sort(firstFrames.begin(), firstFrames.end());
 
-    Game game(server, workDir);
+    Game game(server, workDir, environment);
     game.WaitUntilPlaying();
     keys.Tap(XK_n, {XK_Control_L});
     server.Pump(SettleSpan);
@@ -66,8 +72,9 @@ void Measure(const std::filesystem::path& workDir)
     keys.Tap(XK_Return);
     const double cpuPaused = CpuShare(server, game, CpuSpan);
 
-    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, openbox)\n", XServer::ScreenWidth,
-                XServer::ScreenHeight, server.RefreshRate());
+    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s)\n", XServer::ScreenWidth,
+                XServer::ScreenHeight, server.RefreshRate(),
+                onWayland ? "a Wayland client of weston with its X11 backend" : "openbox");
     std::printf("  start-up to first frame   %6.0f ms   (median of %d; fastest %.0f, slowest %.0f)   goal: 300 ms\n",
                 firstFrames[firstFrames.size() / 2], StartUps, firstFrames.front(), firstFrames.back());
     std::printf("  frame rate                %6.2f fps                                         goal: the refresh rate\n",
@@ -82,13 +89,18 @@ void Measure(const std::filesystem::path& workDir)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool onWayland = argc > 1 && std::string_view(argv[1]) == "--wayland";
+    if (argc > 2 || (argc == 2 && !onWayland)) {
+        std::fprintf(stderr, "usage: e2e_figures [--wayland]\n");
+        return EXIT_FAILURE;
+    }
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir);
+        Measure(workDir, onWayland);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

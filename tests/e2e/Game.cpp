@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "Pointer.h"
 #include "Scene.h"
 #include "XWindows.h"
 
@@ -26,7 +27,8 @@ constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the poi
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
+    : server_(server), compositor_(environment.compositor), stderrFile_(workDir / "game-stderr.log"),
+      audioFile_(workDir / "game-audio.raw")
 {
     const auto home = workDir / "home";
     const auto runtime = workDir / "runtime";
@@ -38,12 +40,21 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
     ChildOptions options;
     options.environment = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8",
                            "SDL_AUDIODRIVER=" + environment.audioDriver, "SDL_DISKAUDIOFILE=" + audioFile_.string()};
-    if (environment.display)
+    // On Wayland the game gets no X display at all, so it cannot show itself there instead.
+    if (compositor_ != nullptr) {
+        options.environment.push_back("WAYLAND_DISPLAY=" + compositor_->Socket().string());
+        options.environment.push_back("QT_QPA_PLATFORM=wayland");
+    } else if (environment.display) {
         options.environment.push_back("DISPLAY=" + server_.DisplayName());
+    }
     options.stderrFile = stderrFile_;
     options.stdoutFile = workDir / "game-stdout.log";
 
     listener_ = server_.Listen([this](const XEvent& event) { OnEvent(event); });
+    if (compositor_ != nullptr) {
+        window_ = compositor_->Output();
+        WatchWindow(window_);
+    }
     startedAt_ = std::chrono::steady_clock::now();
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{CYKLOBUCH_GAME}, options);
 }
@@ -51,6 +62,19 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
 Game::~Game()
 {
     process_.reset();
+    // The compositor goes on showing the last picture for a moment; the next game must not be taken for it.
+    if (compositor_ != nullptr) {
+        const QRect output(0, 0, XServer::ScreenWidth, XServer::ScreenHeight);
+        const auto gone = [&] {
+            try {
+                return !PictureOrigin(Grab(server_.Connection(), window_, output));
+            } catch (const std::exception&) {
+                return true;  // no output to show it any more
+            }
+        };
+        server_.PumpUntil(gone,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout));
+    }
     server_.Unlisten(listener_);
 }
 
@@ -66,6 +90,14 @@ void Game::OnEvent(const XEvent& event)
     auto found = repaints_.find(damage.drawable);
     if (found == repaints_.end())
         return;
+    if (compositor_ != nullptr) {
+        // The compositor repaints its whole desktop; only what falls on the picture is a frame.
+        const QRect area(damage.area.x, damage.area.y, damage.area.width, damage.area.height);
+        if (placedPicture_ && area.intersects(*placedPicture_)
+            && (found->second.empty() || damage.timestamp - found->second.back() >= SameFrameMs))
+            found->second.push_back(damage.timestamp);
+        return;
+    }
     const int pictureTop = damage.geometry.height - PictureHeight;
     if (damage.area.y + damage.area.height <= pictureTop)
         return;  // only the menu bar
@@ -95,6 +127,20 @@ void Game::NoteFirstFrame(Window window, int height)
 
 void Game::WaitUntilPlaying()
 {
+    if (compositor_ != nullptr)
+        WaitForWaylandPicture();
+    else
+        WaitForX11Window();
+    const bool playing = server_.PumpUntil(
+        [&] { return firstFrameAt_ && Frames() >= repaintsBeforeFirstFrame_ + FramesToCallItPlaying; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout));
+    if (!playing)
+        throw std::runtime_error(firstFrameAt_ ? "the game's window shows no frames"
+                                               : "the game's window never shows its start scene");
+}
+
+void Game::WaitForX11Window()
+{
     Display* display = server_.Connection();
     const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout);
     const bool shown = server_.PumpUntil(
@@ -114,12 +160,34 @@ void Game::WaitUntilPlaying()
                                  + ErrorOutput());
     if (!server_.PumpUntil([&] { return FocusedWindow(display) == window_; }, timeout))
         throw std::runtime_error("the game's window never got the keyboard focus");
-    const bool playing = server_.PumpUntil(
-        [&] { return firstFrameAt_ && Frames() >= repaintsBeforeFirstFrame_ + FramesToCallItPlaying; },
-        std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout));
-    if (!playing)
-        throw std::runtime_error(firstFrameAt_ ? "the game's window shows no frames"
-                                               : "the game's window never shows its start scene");
+}
+
+void Game::WaitForWaylandPicture()
+{
+    // The compositor places the window where it likes, so the start scene is looked for in its whole output.
+    Display* display = server_.Connection();
+    const QRect output(0, 0, XServer::ScreenWidth, XServer::ScreenHeight);
+    const bool shown = server_.PumpUntil(
+        [&] {
+            if (!process_->Running())
+                return true;
+            const std::optional<QPoint> origin = PictureOrigin(Grab(display, window_, output));
+            if (!origin)
+                return false;
+            placedPicture_ = QRect(*origin, QSize(PictureWidth, PictureHeight));
+            firstFrameAt_ = std::chrono::steady_clock::now();
+            repaintsBeforeFirstFrame_ = Frames();
+            return true;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout));
+    if (!shown || !placedPicture_)
+        throw std::runtime_error("weston's output never showed the game's start scene; stderr: " + ErrorOutput());
+    // A player clicks into the window to play in it, then moves the pointer aside, off the picture.
+    Pointer pointer(display);
+    pointer.MoveTo(placedPicture_->center());
+    pointer.Click();
+    const bool roomOnTheLeft = placedPicture_->left() > output.right() - placedPicture_->right();
+    pointer.MoveTo(QPoint(roomOnTheLeft ? output.left() : output.right(), output.bottom()));
 }
 
 int Game::MenuBarHeight() const
@@ -129,6 +197,8 @@ int Game::MenuBarHeight() const
 
 QRect Game::PictureArea() const
 {
+    if (compositor_ != nullptr)
+        return placedPicture_.value_or(QRect());
     return {0, MenuBarHeight(), PictureWidth, PictureHeight};
 }
 
@@ -164,6 +234,8 @@ double Game::MeasureFrameRate(std::chrono::milliseconds span)
 std::vector<Window> Game::OtherWindows() const
 {
     std::vector<Window> others;
+    if (compositor_ != nullptr)
+        return others;
     Display* display = server_.Connection();
     for (Window candidate : ManagedWindows(display)) {
         if (candidate != window_ && WindowPid(display, candidate) == Pid() && Viewable(display, candidate))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Weston.h"
 #include "XServer.h"
 
 #include <QImage>
@@ -21,11 +22,15 @@ inline constexpr int PictureHeight = 480;
 struct GameEnvironment {
     bool display = true;
     std::string audioDriver = "disk";
+    // Given: the game runs as a Wayland client of this compositor, and its picture
+    // is read from the compositor's output window.
+    const Weston* compositor = nullptr;
 };
 
 // The shipped game binary, started with a clean environment on the private X
-// server. Every repaint of its window is recorded through XDamage, so frames
-// can be counted from outside.
+// server, or on a Wayland compositor shown there. Every repaint of the window
+// showing its picture is recorded through XDamage, so frames can be counted from
+// outside.
 class Game {
 public:
     Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment = {});
@@ -37,9 +42,10 @@ public:
     void WaitUntilPlaying();
 
     pid_t Pid() const { return process_->Pid(); }
+    // On Wayland, the compositor's output window.
     Window MainWindow() const { return window_; }
     int MenuBarHeight() const;
-    // Where the 640x480 picture lies, in window and in screen coordinates.
+    // Where the 640x480 picture lies, in MainWindow() and in screen coordinates.
     QRect PictureArea() const;
     QRect PictureOnScreen() const;
     QImage Picture() const;
@@ -52,7 +58,7 @@ public:
     // When the picture first showed a composed frame (the sky where the rules put it).
     std::optional<std::chrono::steady_clock::time_point> FirstFrameAt() const { return firstFrameAt_; }
 
-    // Other windows of the game's process openbox manages: dialogs, error boxes.
+    // Other windows of the game's process openbox manages: dialogs, error boxes (none on Wayland).
     std::vector<Window> OtherWindows() const;
     std::optional<Window> WindowCaptioned(const std::string& caption) const;
 
@@ -65,14 +71,19 @@ private:
     void OnEvent(const XEvent& event);
     void WatchWindow(Window window);
     void NoteFirstFrame(Window window, int height);
+    void WaitForX11Window();
+    void WaitForWaylandPicture();
 
     XServer& server_;
+    const Weston* compositor_;
     std::filesystem::path stderrFile_;
     std::filesystem::path audioFile_;
     std::unique_ptr<ChildProcess> process_;
     std::chrono::steady_clock::time_point startedAt_;
     int listener_ = -1;
     Window window_ = 0;
+    // On Wayland, where the compositor placed the picture in its output, once found.
+    std::optional<QRect> placedPicture_;
     // Server times of the repaints of each window the game created, from its creation on.
     std::map<Window, std::vector<Time>> repaints_;
     std::optional<std::chrono::steady_clock::time_point> firstFrameAt_;

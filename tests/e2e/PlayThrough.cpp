@@ -30,15 +30,23 @@ void PlayThrough::SetUp()
     screenshotNote_.emplace(__FILE__, __LINE__,
                             "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
     workDir_ = MakeWorkDir("cyklobuch-e2e");
-    server_ = std::make_unique<XServer>(workDir_);
+    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : WindowManager::Openbox);
     keyboard_ = std::make_unique<Keyboard>(server_->Connection());
     FailureCamera::Watch(server_.get());
+    if (OnWayland()) {
+        try {
+            weston_ = std::make_unique<Weston>(*server_, workDir_);
+        } catch (const WestonUnavailable& reason) {
+            GTEST_SKIP() << "no Wayland compositor to play on: " << reason.what();
+        }
+    }
 }
 
 void PlayThrough::TearDown()
 {
     FailureCamera::Watch(nullptr);
     game_.reset();
+    weston_.reset();
     keyboard_.reset();
     server_.reset();
     std::error_code ignored;
@@ -50,7 +58,9 @@ void PlayThrough::TearDown()
 
 Game& PlayThrough::StartGame(const GameEnvironment& environment)
 {
-    game_ = std::make_unique<Game>(*server_, workDir_, environment);
+    GameEnvironment onThisDesktop = environment;
+    onThisDesktop.compositor = weston_.get();
+    game_ = std::make_unique<Game>(*server_, workDir_, onThisDesktop);
     if (environment.display)
         game_->WaitUntilPlaying();
     return *game_;

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "Keyboard.h"
+#include "Weston.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@
 
 using namespace std::chrono_literals;
 
-// One scenario: a private X server with openbox, the real game on it, our
-// keyboard. Everything is torn down after the scenario, and a failure leaves a
-// screenshot of the moment it happened.
+// One scenario: a private X server with openbox (or with weston alone, for a
+// fixture that plays on Wayland), the real game on it, our keyboard. Everything
+// is torn down after the scenario, and a failure leaves a screenshot of the
+// moment it happened. Where weston cannot start, a Wayland scenario is skipped.
 class PlayThrough : public testing::Test {
 protected:
+    virtual bool OnWayland() const { return false; }
+
     void SetUp() override;
     void TearDown() override;
 
@@ -47,6 +51,7 @@ protected:
 private:
     std::filesystem::path workDir_;
     std::unique_ptr<XServer> server_;
+    std::unique_ptr<Weston> weston_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Game> game_;
     std::optional<testing::ScopedTrace> screenshotNote_;

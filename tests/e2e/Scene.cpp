@@ -21,6 +21,10 @@ constexpr std::array StemRows{420, 430, 440, 450};
 constexpr int StemShading = 2;
 constexpr int BumpRows = 10;
 
+constexpr QSize PictureSize{640, 480};
+constexpr QPoint SkyInPicture{290, 50};
+constexpr QPoint VergesInPicture[] = {{20, 200}, {620, 200}};
+
 constexpr int DashColumn = 320;
 constexpr std::array ResetDashTops{250, 350};  // the ones no dog covers right after a reset
 constexpr std::array ResetPostDistances{120, 240};
@@ -111,6 +115,27 @@ std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift)
         }
     }
     return shift;
+}
+
+std::optional<QPoint> PictureOrigin(const QImage& screen)
+{
+    QRect sky;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x) {
+            if (line[x] == Colour::Sky)
+                sky |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect picture(sky.topLeft(), PictureSize);
+    if (sky.width() != PictureSize.width() || !screen.rect().contains(picture)
+        || screen.pixel(picture.topLeft() + SkyInPicture) != Colour::Sky)
+        return std::nullopt;
+    for (QPoint verge : VergesInPicture) {
+        if (screen.pixel(picture.topLeft() + verge) != Colour::Verge)
+            return std::nullopt;
+    }
+    return picture.topLeft();
 }
 
 std::optional<int> BikeX(const QImage& picture)

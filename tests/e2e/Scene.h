@@ -45,6 +45,11 @@ bool SameBut(const QImage& a, const QImage& b, const QRect& ignored = FrameRateT
 // still stand where a reset put them, moved on together by at most `maxShift`.
 std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift);
 
+// Where a picture lies inside a bigger image, such as a compositor's whole output:
+// its sky strip spans the picture's full width from the top row, and nothing else
+// there has the sky's colour. Nothing if no whole picture shows.
+std::optional<QPoint> PictureOrigin(const QImage& screen);
+
 // The handlebars' x (the left edge of their picture), from where the stem stands.
 std::optional<int> BikeX(const QImage& picture);
 

@@ -53,7 +53,7 @@ std::vector<std::string> BaseEnvironment(const std::filesystem::path& home, cons
 
 }  // namespace
 
-XServer::XServer(const std::filesystem::path& workDir)
+XServer::XServer(const std::filesystem::path& workDir, WindowManager manager)
 {
     XSetErrorHandler(IgnoreXError);
     StartXvfb(workDir);
@@ -67,7 +67,8 @@ XServer::XServer(const std::filesystem::path& workDir)
         throw std::runtime_error("the X server has no Damage extension");
     // Our own key events must not be held back while another client grabs the server.
     XTestGrabControl(display_, True);
-    StartOpenbox(workDir);
+    if (manager == WindowManager::Openbox)
+        StartOpenbox(workDir);
 }
 
 XServer::~XServer()

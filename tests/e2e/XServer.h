@@ -10,14 +10,19 @@
 #include <memory>
 #include <string>
 
-// A private X server (Xvfb on a display it picks itself) with openbox managing
-// its windows, and our own connection to it. Both processes end with the object.
+// Who manages the private server's windows: openbox, or nobody (a Wayland
+// compositor running as the one X client that shows anything).
+enum class WindowManager { Openbox, None };
+
+// A private X server (Xvfb on a display it picks itself), with openbox managing
+// its windows unless told otherwise, and our own connection to it. Every process
+// ends with the object.
 class XServer {
 public:
     static constexpr int ScreenWidth = 1024;
     static constexpr int ScreenHeight = 768;
 
-    explicit XServer(const std::filesystem::path& workDir);
+    explicit XServer(const std::filesystem::path& workDir, WindowManager manager = WindowManager::Openbox);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -97,6 +97,20 @@ std::vector<Window> ManagedWindows(Display* display)
     return windows;
 }
 
+std::vector<Window> TopLevelWindows(Display* display)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return windows;
+    const std::unique_ptr<Window, XFreeDeleter> owned(children);
+    windows.assign(children, children + count);
+    return windows;
+}
+
 bool Viewable(Display* display, Window window)
 {
     XWindowAttributes attributes{};

@@ -17,6 +17,8 @@ std::string WindowName(Display* display, Window window);  // _NET_WM_NAME, UTF-8
 std::optional<pid_t> WindowPid(Display* display, Window window);
 // The windows openbox manages, oldest first.
 std::vector<Window> ManagedWindows(Display* display);
+// Every window straight under the root, managed or not, bottom of the stack first.
+std::vector<Window> TopLevelWindows(Display* display);
 bool Viewable(Display* display, Window window);
 // The window's inside, in screen coordinates.
 QRect ClientRect(Display* display, Window window);

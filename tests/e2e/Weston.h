@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "XServer.h"
+
+#include <QRgb>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+// Weston could not be started here: the scenario that needs it is skipped, saying why.
+class WestonUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A Wayland compositor for the game: weston with its X11 backend, showing its
+// one output as a window of the private X server. It must be the only client
+// there that manages windows (no openbox), so that it sees the pointer and the
+// keys XTest sends. It ends with the object.
+class Weston {
+public:
+    // Its desktop, wherever no window covers it.
+    static constexpr QRgb Background = 0xff303030;
+
+    Weston(XServer& server, const std::filesystem::path& workDir);
+    ~Weston();
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    // What WAYLAND_DISPLAY should say for a client to reach it.
+    const std::filesystem::path& Socket() const { return socket_; }
+    // The X window that shows the compositor's output, as big as the X screen.
+    Window Output() const { return output_; }
+    pid_t Pid() const { return process_->Pid(); }
+
+private:
+    std::string LastLogLine() const;
+
+    XServer& server_;
+    std::filesystem::path log_;
+    std::filesystem::path socket_;
+    std::unique_ptr<ChildProcess> process_;
+    Window output_ = 0;
+};

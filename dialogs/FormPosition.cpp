@@ -1,10 +1,14 @@
 #include "dialogs/FormPosition.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 void CentreOnScreen(QWidget& window, TPosition position)
 {
+    // Wayland lets no client place its windows: the compositor decides where they go.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     const QScreen* display = window.screen();
     if (display == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "display/DXDraw.h"
 
+#include "display/WaylandSurface.h"
 #include "display/X11SharedImage.h"
 
 #include <QPaintEvent>
@@ -26,11 +27,13 @@ void TDXDraw::Initialize()
     if (setUpTried_)
         return;
     setUpTried_ = true;
-    shared_ = X11SharedImage::Create(*this, surfaceSize_);
-    if (shared_ != nullptr) {
-        surfaceCount_ = X11SharedImage::ImageCount;
+    presenter_ = X11SharedImage::Create(*this, surfaceSize_);
+    if (presenter_ == nullptr)
+        presenter_ = CreateWaylandSurface(*this, surfaceSize_);
+    if (presenter_ != nullptr) {
+        surfaceCount_ = SurfacePresenter::ImageCount;
         for (int i = 0; i < surfaceCount_; ++i)
-            surfaces_[static_cast<std::size_t>(i)] = &shared_->Image(i);
+            surfaces_[static_cast<std::size_t>(i)] = &presenter_->Image(i);
     } else {
         ownSurface_ = QImage(surfaceSize_, QImage::Format_RGB32);
     }
@@ -62,8 +65,14 @@ void TDXDraw::Finalize()
     surfaceCount_ = 1;
     back_ = 0;
     shown_ = 0;
-    shared_.reset();
+    presenter_.reset();
     ownSurface_ = QImage();
+}
+
+bool TDXDraw::CanDraw() const
+{
+    return initialized_ && canvases_[static_cast<std::size_t>(back_)].isActive()
+           && (presenter_ == nullptr || presenter_->WaitUntilRead(back_));
 }
 
 BackSurface TDXDraw::Back()
@@ -79,23 +88,30 @@ void TDXDraw::Flip(std::span<const QRect> changed)
         return;
     const QScreen* display = screen();
     vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
-    drawnInFrame_[static_cast<std::size_t>(back_)] = ++frame_;
+    ++frame_;
+    drawnInFrame_[static_cast<std::size_t>(back_)] = frame_;
+    if (changed.empty()) {
+        // A frame that changed nothing is still shown, so that the window system
+        // sees every frame as it would with whole frames: the surface on screen
+        // already holds it, so its top row goes out again, and the back surface
+        // stays the one to draw on. The window system lets go of nothing then,
+        // and has nothing to tell.
+        drawnInFrame_[static_cast<std::size_t>(shown_)] = frame_;
+        const QRect topRow(0, 0, width(), 1);
+        Present({&topRow, 1});
+        return;
+    }
     shown_ = back_;
-    // A frame that changed nothing is still shown: its top row goes out again, so
-    // that the window system sees every frame, as it would with whole frames.
-    const QRect topRow(0, 0, width(), 1);
-    Present(changed.empty() ? std::span<const QRect>(&topRow, 1) : changed);
+    Present(changed);
+    // The next frame is drawn on the other surface, which the window system
+    // finished reading a frame ago, so the ready test hardly ever waits for it.
     back_ = (back_ + 1) % surfaceCount_;
-    // The next frame is drawn on the other surface, which the server finished
-    // reading a frame ago; waiting here costs nothing.
-    if (shared_ != nullptr)
-        shared_->WaitUntilRead(back_);
 }
 
 void TDXDraw::Present(std::span<const QRect> areas)
 {
-    if (shared_ != nullptr) {
-        shared_->Present(shown_, areas);
+    if (presenter_ != nullptr) {
+        presenter_->Present(shown_, areas);
         return;
     }
     QRect changed;
@@ -104,16 +120,29 @@ void TDXDraw::Present(std::span<const QRect> areas)
     repaint(changed);
 }
 
+void TDXDraw::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (presenter_ != nullptr)
+        presenter_->Follow();
+}
+
 QPaintEngine* TDXDraw::paintEngine() const
 {
-    return shared_ != nullptr ? nullptr : QWidget::paintEngine();
+    // Painting on screen, the X server's shared images leave the toolkit nothing to paint.
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void TDXDraw::paintEvent(QPaintEvent* event)
 {
-    if (shared_ != nullptr) {
+    if (presenter_ != nullptr) {
+        // Under a compositor's sub-surface the window shows the button face: so
+        // does the control before its first frame, and a bump uncovers it at once.
+        if (!testAttribute(Qt::WA_PaintOnScreen))
+            QPainter(this).fillRect(event->rect(), palette().button());
         const QRect whole = rect();
-        shared_->Present(shown_, {&whole, 1});
+        if (frame_ > 0 || testAttribute(Qt::WA_PaintOnScreen))
+            presenter_->Present(shown_, {&whole, 1});
         return;
     }
     QPainter painter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/BackSurface.h"
+#include "display/SurfacePresenter.h"
 #include "display/VBlank.h"
 
 #include <QImage>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-
-class X11SharedImage;
 
 // The drawing control: a 640×480 back surface that every frame is composed on,
 // shown in the window at the control's current position.
@@ -36,7 +35,8 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
-    bool CanDraw() const { return initialized_ && canvases_[static_cast<std::size_t>(back_)].isActive(); }
+    // Also false while the window system still reads the back surface after a short wait.
+    bool CanDraw() const;
     // The frame last shown (before the first, the cleared back surface).
     const QImage& Surface() const { return *surfaces_[static_cast<std::size_t>(shown_)]; }
     // The surface to draw the next frame on, with its age. Its painter stays open
@@ -53,13 +53,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Present(std::span<const QRect> areas);
 
     QSize surfaceSize_;
-    // Shared with the X server where it can be; otherwise the widget paints its own copy.
-    std::unique_ptr<X11SharedImage> shared_;
+    // Shared with the X server or the Wayland compositor where it can be; otherwise
+    // the widget paints its own copy.
+    std::unique_ptr<SurfacePresenter> presenter_;
     QImage ownSurface_;
     std::array<QImage*, 2> surfaces_{&ownSurface_, &ownSurface_};
     std::array<QPainter, 2> canvases_;

@@ -161,11 +161,12 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
     xcb_flush(connection);
 }
 
-void X11SharedImage::WaitUntilRead(int index)
+bool X11SharedImage::WaitUntilRead(int index)
 {
     const auto slot = static_cast<std::size_t>(index);
     if (!reading_[slot])
-        return;
+        return true;
     reading_[slot] = false;
     std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{readMarks_[slot]}, nullptr));
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/SurfacePresenter.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -14,25 +16,24 @@ class QWidget;
 // window by the server itself. Spares the process a copy of every frame and the
 // toolkit's repaint work; with two, a frame is drawn into one while the server
 // still reads the other, and nobody waits.
-class X11SharedImage {
+class X11SharedImage : public SurfacePresenter {
 public:
-    static constexpr int ImageCount = 2;
-
     // Null where the display cannot take shared-memory images of the widget's
     // format (not X11, a remote display, an unusual visual, a scaled screen).
     static std::unique_ptr<X11SharedImage> Create(QWidget& widget, QSize size);
-    ~X11SharedImage();
+    ~X11SharedImage() override;
 
     X11SharedImage(const X11SharedImage&) = delete;
     X11SharedImage& operator=(const X11SharedImage&) = delete;
 
-    QImage& Image(int index) { return images_[static_cast<std::size_t>(index)]; }
+    QImage& Image(int index) override { return images_[static_cast<std::size_t>(index)]; }
 
     // Has the server copy these areas of one image into the window; returns at once.
-    void Present(int index, std::span<const QRect> areas);
-    // Returns once the server has read everything presented from that image, so
-    // that it can be drawn into again.
-    void WaitUntilRead(int index);
+    void Present(int index, std::span<const QRect> areas) override;
+    // Returns once the server has read everything presented from that image.
+    bool WaitUntilRead(int index) override;
+    // The widget's own window moves with it.
+    void Follow() override {}
 
 private:
     struct Handles;

@@ -15,4 +15,7 @@ X11SharedImage::~X11SharedImage() = default;
 
 void X11SharedImage::Present(int /*index*/, std::span<const QRect> /*areas*/) {}
 
-void X11SharedImage::WaitUntilRead(int /*index*/) {}
+bool X11SharedImage::WaitUntilRead(int /*index*/)
+{
+    return true;
+}

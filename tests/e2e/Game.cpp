@@ -182,12 +182,15 @@ void Game::WaitForWaylandPicture()
         std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout));
     if (!shown || !placedPicture_)
         throw std::runtime_error("weston's output never showed the game's start scene; stderr: " + ErrorOutput());
-    // A player clicks into the window to play in it, then moves the pointer aside, off the picture.
+    // A player clicks into the window to play in it: here into the menu bar's empty
+    // end, just above the picture. The pointer then rests on the title bar, where
+    // it hides nothing of the picture.
+    constexpr QPoint IntoTheMenuBar{-40, -8};
+    constexpr QPoint OntoTheTitleBar{-40, -40};
     Pointer pointer(display);
-    pointer.MoveTo(placedPicture_->center());
+    pointer.MoveTo(placedPicture_->topRight() + IntoTheMenuBar);
     pointer.Click();
-    const bool roomOnTheLeft = placedPicture_->left() > output.right() - placedPicture_->right();
-    pointer.MoveTo(QPoint(roomOnTheLeft ? output.left() : output.right(), output.bottom()));
+    pointer.MoveTo(placedPicture_->topRight() + OntoTheTitleBar);
 }
 
 int Game::MenuBarHeight() const

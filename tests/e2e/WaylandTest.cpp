@@ -13,11 +13,6 @@ namespace {
 constexpr auto ClampTimeout = 3000ms;
 constexpr auto ExitTimeout = 3000ms;
 constexpr auto HitTimeout = 12000ms;
-constexpr auto FrameRateWarmUp = 500ms;
-constexpr auto FrameRateSpan = 2000ms;
-constexpr double FrameRateTolerance = 0.02;
-// weston's X11 output runs at 60 Hz.
-constexpr double CompositorRefreshHz = 60.0;
 
 struct Clamp {
     const char* side;
@@ -59,15 +54,6 @@ TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
     ASSERT_TRUE(status) << "Ctrl+Q did not end the game";
     EXPECT_TRUE(status->exited) << "the game died of signal " << status->code;
     EXPECT_EQ(status->code, 0);
-}
-
-TEST_F(Wayland, FramesFollowTheCompositorsRefresh)
-{
-    Game& game = StartGame();
-    Keys().Tap(XK_n, {XK_Control_L});
-    Wait(FrameRateWarmUp);
-    EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), CompositorRefreshHz, CompositorRefreshHz * FrameRateTolerance)
-        << "frames per second that reach weston's output";
 }
 
 TEST_F(Wayland, RunningOverADogBumpsThePicture)

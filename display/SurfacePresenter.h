@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <span>
+
+// Shows the drawing control's frames without the toolkit's copy: the window
+// system reads two images itself, taken in turn, so that a frame is drawn into
+// one while the other may still be read.
+class SurfacePresenter {
+public:
+    static constexpr int ImageCount = 2;
+
+    virtual ~SurfacePresenter() = default;
+
+    virtual QImage& Image(int index) = 0;
+    // Has these areas of one image shown in the control; returns at once.
+    virtual void Present(int index, std::span<const QRect> areas) = 0;
+    // Returns true once the window system no longer reads the image, so that it
+    // can be drawn into again; false if it still does after a short wait.
+    virtual bool WaitUntilRead(int index) = 0;
+    // The control moved inside its window; the picture goes along.
+    virtual void Follow() = 0;
+};

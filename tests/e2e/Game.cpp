@@ -167,11 +167,13 @@ void Game::WaitForWaylandPicture()
     // The compositor places the window where it likes, so the start scene is looked for in its whole output.
     Display* display = server_.Connection();
     const QRect output(0, 0, XServer::ScreenWidth, XServer::ScreenHeight);
+    QImage found;
     const bool shown = server_.PumpUntil(
         [&] {
             if (!process_->Running())
                 return true;
-            const std::optional<QPoint> origin = PictureOrigin(Grab(display, window_, output));
+            found = Grab(display, window_, output);
+            const std::optional<QPoint> origin = PictureOrigin(found);
             if (!origin)
                 return false;
             placedPicture_ = QRect(*origin, QSize(PictureWidth, PictureHeight));
@@ -183,14 +185,20 @@ void Game::WaitForWaylandPicture()
     if (!shown || !placedPicture_)
         throw std::runtime_error("weston's output never showed the game's start scene; stderr: " + ErrorOutput());
     // A player clicks into the window to play in it: here into the menu bar's empty
-    // end, just above the picture. The pointer then rests on the title bar, where
-    // it hides nothing of the picture.
+    // end, just above the picture. The pointer then rests on the title bar; once
+    // weston has drawn it there, it hides nothing of the picture any more.
     constexpr QPoint IntoTheMenuBar{-40, -8};
     constexpr QPoint OntoTheTitleBar{-40, -40};
+    constexpr int RowsThePointerCovers = 24;
     Pointer pointer(display);
     pointer.MoveTo(placedPicture_->topRight() + IntoTheMenuBar);
     pointer.Click();
     pointer.MoveTo(placedPicture_->topRight() + OntoTheTitleBar);
+    const QRect top(placedPicture_->topLeft(), QSize(PictureWidth, RowsThePointerCovers));
+    const QImage beforeTheClick = found.copy(top);
+    if (!server_.PumpUntil([&] { return Grab(display, window_, top) == beforeTheClick; },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout)))
+        throw std::runtime_error("weston's pointer stays over the game's picture");
 }
 
 int Game::MenuBarHeight() const

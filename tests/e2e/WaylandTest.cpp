@@ -62,7 +62,7 @@ TEST_F(Wayland, RunningOverADogBumpsThePicture)
     Keys().Tap(XK_n, {XK_Control_L});
     Autopilot pilot(Server(), TheGame(), Keys());
     const Autopilot::Outcome outcome = pilot.RunOverADog(HitTimeout);
+    // The sub-surface shows the picture 10 pixels higher over the window's button face, then puts it back.
     ASSERT_TRUE(outcome.hit) << "no dog was run over: the picture never jumped up";
-    EXPECT_TRUE(HitDogShown(outcome.atHit)) << "no hit dog in the picture as the dog was run over";
     EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
 }

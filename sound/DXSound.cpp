@@ -1,5 +1,7 @@
 #include "sound/DXSound.h"
 
+#include "sound/AlsaMessages.h"
+
 #include <cstddef>
 
 #include <SDL.h>
@@ -17,6 +19,7 @@ TDXSound::TDXSound()
 {
     // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
     if (Mix_OpenAudio(Rate, AUDIO_S16SYS, Channels, BufferFrames) != 0) {

@@ -39,7 +39,9 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
     // What a player's session would give it, and nothing from the test's own environment.
     ChildOptions options;
     options.environment = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8",
-                           "SDL_AUDIODRIVER=" + environment.audioDriver, "SDL_DISKAUDIOFILE=" + audioFile_.string()};
+                           "SDL_DISKAUDIOFILE=" + audioFile_.string()};
+    if (!environment.audioDriver.empty())
+        options.environment.push_back("SDL_AUDIODRIVER=" + environment.audioDriver);
     // On Wayland the game gets no X display at all, so it cannot show itself there instead.
     if (compositor_ != nullptr) {
         options.environment.push_back("WAYLAND_DISPLAY=" + compositor_->Socket().string());
@@ -47,6 +49,7 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
     } else if (environment.display) {
         options.environment.push_back("DISPLAY=" + server_.DisplayName());
     }
+    options.environment.insert(options.environment.end(), environment.more.begin(), environment.more.end());
     options.stderrFile = stderrFile_;
     options.stdoutFile = workDir / "game-stdout.log";
 

@@ -21,10 +21,13 @@ inline constexpr int PictureHeight = 480;
 
 struct GameEnvironment {
     bool display = true;
+    // Empty leaves SDL to try its own drivers in their usual order, as on a player's machine.
     std::string audioDriver = "disk";
     // Given: the game runs as a Wayland client of this compositor, and its picture
     // is read from the compositor's output window.
     const Weston* compositor = nullptr;
+    // More of a player's session, as NAME=value.
+    std::vector<std::string> more = {};
 };
 
 // The shipped game binary, started with a clean environment on the private X

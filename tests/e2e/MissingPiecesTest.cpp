@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -43,9 +44,16 @@ TEST_F(MissingPieces, NoDisplayGivesOneLineOnStderrAndExitCodeOne)
     EXPECT_TRUE(!errors.empty() && errors.back() == '\n') << "stderr: " << errors;
 }
 
-TEST_F(MissingPieces, NoSoundDeviceLeavesTheGameRunningSilently)
+struct SoundlessMachine {
+    const char* name;
+    GameEnvironment environment;
+};
+
+class NoSound : public MissingPieces, public testing::WithParamInterface<SoundlessMachine> {};
+
+TEST_P(NoSound, LeavesTheGameRunningSilentlyWithoutAWord)
 {
-    Game& game = StartGame(GameEnvironment{.audioDriver = "nonexistent"});
+    Game& game = StartGame(GetParam().environment);
     ExpectNoErrorBox();
     Keys().Tap(XK_n, {XK_Control_L});
     EXPECT_TRUE(Moves()) << "Ctrl+N does not start the game";
@@ -55,7 +63,17 @@ TEST_F(MissingPieces, NoSoundDeviceLeavesTheGameRunningSilently)
     ExpectNoErrorBox();
     EXPECT_FALSE(std::filesystem::exists(game.AudioCapture())) << "sound went to the disk driver after all";
     ExpectCleanExit();
+    EXPECT_EQ(game.ErrorOutput(), "") << "the game said something on stderr";
 }
+
+// With SDL_AUDIODRIVER unset SDL tries its drivers in its own order, and ALSA, finding no card,
+// has its say unless it is stopped. A card name that exists nowhere makes every machine one
+// without a sound card; the private session has no sound server either.
+INSTANTIATE_TEST_SUITE_P(MissingPieces, NoSound,
+                         testing::Values(SoundlessMachine{"UnknownDriverNamed", {.audioDriver = "nonexistent"}},
+                                         SoundlessMachine{"NoCardWithSdlsOwnDrivers",
+                                                          {.audioDriver = "", .more = {"ALSA_CARD=NoSuchCard"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MissingPieces, NoControllerLeavesTheKeyboardSteering)
 {

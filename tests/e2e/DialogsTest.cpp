@@ -6,12 +6,13 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr auto DialogTimeout = 3000ms;
 constexpr auto WatchSpan = 400ms;
 constexpr int ChangedPixelsOfMotion = 50;
-constexpr int CentringTolerance = 4;
 constexpr const char* DescriptionCaption = "Popis";
 constexpr const char* AboutCaption = "O Programu";
 
@@ -143,8 +144,10 @@ TEST_P(ClosingDialogs, LeaveThePausedSceneAsItWas)
     EXPECT_EQ(client.size(), GetParam().size);
     const SizeHints hints = NormalHints(Server().Connection(), dialog);
     EXPECT_TRUE(hints.minimum == client.size() && hints.maximum == client.size()) << "the dialog can be resized";
-    const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
-    EXPECT_LE((client.center() - screenCentre).manhattanLength(), CentringTolerance) << "the dialog is not centred";
+    // Its frame, title bar and all, on the screen (Popis) or the desktop (O Programu): one screen here.
+    const QPoint offCentre = FrameOffCentre(dialog);
+    EXPECT_LE(std::abs(offCentre.x()), CentringTolerance) << "the frame is off centre by x " << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), CentringTolerance) << "the frame is off centre by y " << offCentre.y();
     Keys().Tap(XK_n, {XK_Control_L});
     Keys().Tap(XK_Escape);
     ASSERT_TRUE(WaitForDialogToClose(GetParam().caption)) << "Esc does not close " << GetParam().caption;

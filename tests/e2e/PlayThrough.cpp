@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <string>
 
 #ifndef E2E_SCREENSHOT_DIR
@@ -94,6 +95,20 @@ std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
     const std::size_t before = game_->Frames();
     Wait(span);
     return game_->Frames() - before;
+}
+
+QPoint PlayThrough::FrameOffCentre(Window window)
+{
+    constexpr auto SettleTimeout = 1000ms;
+    const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
+    QPoint offset;
+    WaitUntil(
+        [&] {
+            offset = FrameRect(server_->Connection(), window).center() - screenCentre;
+            return std::abs(offset.x()) <= CentringTolerance && std::abs(offset.y()) <= CentringTolerance;
+        },
+        SettleTimeout);
+    return offset;
 }
 
 std::filesystem::path FailureCamera::ShotFor(const testing::TestInfo& test)

@@ -15,6 +15,9 @@
 
 using namespace std::chrono_literals;
 
+// A frame of odd size has no whole-pixel centre.
+inline constexpr int CentringTolerance = 2;
+
 // One scenario: a private X server with openbox (or with weston alone, for a
 // fixture that plays on Wayland), the real game on it, our keyboard. Everything
 // is torn down after the scenario, and a failure leaves a screenshot of the
@@ -47,6 +50,11 @@ protected:
     bool Moves(std::chrono::milliseconds span = 300ms);
     // Frames presented during a span.
     std::size_t FramesDuring(std::chrono::milliseconds span);
+
+    // How far the centre of the window's frame lies from the screen's, once it lies within
+    // CentringTolerance or a second has passed: openbox frames a window after it appears,
+    // and the game centres the frame only then.
+    QPoint FrameOffCentre(Window window);
 
 private:
     std::filesystem::path workDir_;

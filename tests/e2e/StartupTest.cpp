@@ -4,12 +4,14 @@
 #include "Scene.h"
 #include "XWindows.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int CentringTolerance = 12;  // openbox's title bar may or may not be counted in
+constexpr auto WindowManagerTimeout = 3000ms;
 constexpr double FrameRateTolerance = 0.02;
 constexpr auto FrameRateWarmUp = 500ms;  // past the first moments of start-up
 constexpr auto FrameRateSpan = 2000ms;
@@ -104,10 +106,35 @@ TEST_F(StartUp, WindowIsCaptionedFixedInSizeAndCentred)
     for (const char* needed : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE"})
         EXPECT_EQ(std::count(actions.begin(), actions.end(), needed), 1) << needed << " is not allowed";
 
-    const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
-    const QPoint windowCentre = FrameRect(display, window).center();
-    EXPECT_LE(std::abs(windowCentre.x() - screenCentre.x()), CentringTolerance) << "window centre x " << windowCentre.x();
-    EXPECT_LE(std::abs(windowCentre.y() - screenCentre.y()), CentringTolerance) << "window centre y " << windowCentre.y();
+    // The frame openbox draws, title bar and all, not just the inside.
+    const QPoint offCentre = FrameOffCentre(window);
+    EXPECT_LE(std::abs(offCentre.x()), CentringTolerance) << "the frame is off centre by x " << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), CentringTolerance) << "the frame is off centre by y " << offCentre.y();
+}
+
+TEST_F(StartUp, WindowStaysWhereThePlayerMovesIt)
+{
+    Game& game = StartGame();
+    Display* display = Server().Connection();
+    const Window window = game.MainWindow();
+    const QPoint place(40, 30);
+    MoveFrame(display, window, place);
+    ASSERT_TRUE(WaitUntil([&] { return FrameRect(display, window).topLeft() == place; }, WindowManagerTimeout))
+        << "openbox did not move the window";
+
+    // A dialog shown and closed, and the window minimised and restored: each shows it again.
+    Keys().Tap(XK_F1);
+    ASSERT_TRUE(WaitUntil([&] { return game.WindowCaptioned("Popis").has_value(); }, WindowManagerTimeout));
+    Keys().Tap(XK_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !game.WindowCaptioned("Popis"); }, WindowManagerTimeout));
+    Minimise(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(display, window); }, WindowManagerTimeout));
+    Activate(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(display) == window; }, WindowManagerTimeout));
+    Wait(StillSpan);
+
+    const QPoint now = FrameRect(display, window).topLeft();
+    EXPECT_EQ(now, place) << "the game moved its window to " << now.x() << ", " << now.y();
 }
 
 TEST_F(StartUp, FramesComeAtTheScreensRefreshRate)

@@ -5,7 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -51,15 +53,14 @@ struct XImageDeleter {
     void operator()(XImage* image) const { XDestroyImage(image); }
 };
 
-void SendRootMessage(Display* display, Window window, const char* type, long data0, long data1)
+void SendRootMessage(Display* display, Window window, const char* type, std::initializer_list<long> data)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, type, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = data0;
-    event.xclient.data.l[1] = data1;
+    std::copy(data.begin(), data.end(), event.xclient.data.l);
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
@@ -180,7 +181,16 @@ Window FocusedWindow(Display* display)
 
 void Activate(Display* display, Window window)
 {
-    SendRootMessage(display, window, "_NET_ACTIVE_WINDOW", SourcePager, CurrentTime);
+    SendRootMessage(display, window, "_NET_ACTIVE_WINDOW", {SourcePager, CurrentTime});
+}
+
+void MoveFrame(Display* display, Window window, QPoint topLeft)
+{
+    // The frame's corner goes where asked; only x and y are given, from a pager.
+    constexpr long NorthWest = 1;
+    constexpr long XAndY = (1L << 8) | (1L << 9);
+    constexpr long FromPager = SourcePager << 12;
+    SendRootMessage(display, window, "_NET_MOVERESIZE_WINDOW", {NorthWest | XAndY | FromPager, topLeft.x(), topLeft.y()});
 }
 
 void Minimise(Display* display, Window window)

@@ -3,6 +3,7 @@
 #include "XTypes.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -37,6 +38,8 @@ Window FocusedWindow(Display* display);
 // Asks the window manager to activate (and if need be restore) the window, as a pager would.
 void Activate(Display* display, Window window);
 void Minimise(Display* display, Window window);
+// Asks the window manager to move the window's frame, as a player dragging its title bar would.
+void MoveFrame(Display* display, Window window, QPoint topLeft);
 // What the window manager sends when the close button is clicked.
 void SendDeleteWindow(Display* display, Window window);
 

@@ -261,10 +261,23 @@ private slots:
         QCOMPARE(dialog->maximumSize(), client);
 
         // Centred on the screen, not over the owner in its corner.
-        const QRect area = wholeDesktop ? dialog->screen()->virtualGeometry() : dialog->screen()->geometry();
+        const QRect area = wholeDesktop ? dialog->screen()->availableVirtualGeometry() : dialog->screen()->availableGeometry();
         const QPoint centre = dialog->frameGeometry().center();
         QVERIFY2(qAbs(centre.x() - area.center().x()) <= 1 && qAbs(centre.y() - area.center().y()) <= 1,
                  qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
+    }
+
+    // Moved before its first paint, as a player might drag it before the window manager has
+    // framed it: the centring that waits for the frame must leave it there.
+    void movedBeforeItIsFramedStaysWhereItWasPut()
+    {
+        const auto dialog = Create(Which::Popis, &owner_);
+        dialog->show();
+        const QPoint place = dialog->screen()->availableGeometry().topLeft() + QPoint(30, 20);
+        dialog->move(place);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        RunFor(50);
+        QCOMPARE(dialog->pos(), place);
     }
 
     void colours_data()

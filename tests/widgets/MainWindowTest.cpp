@@ -46,7 +46,7 @@ private slots:
         QVERIFY(main_->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(main_->centralWidget()->palette().color(main_->centralWidget()->backgroundRole()),
                  main_->palette().color(QPalette::Button));
-        const QRect screen = main_->screen()->geometry();
+        const QRect screen = main_->screen()->availableGeometry();
         QVERIFY(qAbs(main_->geometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(main_->geometry().center().y() - screen.center().y()) <= 1);
     }

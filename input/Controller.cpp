@@ -9,6 +9,7 @@ constexpr std::int32_t Percent = 100;
 constexpr int FirstDevice = 0;
 constexpr int AxisX = 0;
 constexpr int AxisY = 1;
+constexpr int DpadHat = 0;
 
 static_assert(Controller::DeadZonePercent >= 0 && Controller::DeadZonePercent <= Percent);
 
@@ -101,6 +102,8 @@ ControllerReading Controller::ReadPad() const
     for (int button = 0; button < buttons; ++button)
         reading.Buttons[static_cast<std::size_t>(button)]
             = SDL_GameControllerGetButton(pad_.get(), static_cast<SDL_GameControllerButton>(button)) != 0;
+    reading.DpadLeft = SDL_GameControllerGetButton(pad_.get(), SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+    reading.DpadRight = SDL_GameControllerGetButton(pad_.get(), SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
     return reading;
 }
 
@@ -115,5 +118,10 @@ ControllerReading Controller::ReadStick() const
     const int buttons = std::min<int>(SDL_JoystickNumButtons(stick_.get()), ControllerReading::MaxButtons);
     for (int button = 0; button < buttons; ++button)
         reading.Buttons[static_cast<std::size_t>(button)] = SDL_JoystickGetButton(stick_.get(), button) != 0;
+    if (SDL_JoystickNumHats(stick_.get()) > DpadHat) {
+        const Uint8 hat = SDL_JoystickGetHat(stick_.get(), DpadHat);
+        reading.DpadLeft = (hat & SDL_HAT_LEFT) != 0;
+        reading.DpadRight = (hat & SDL_HAT_RIGHT) != 0;
+    }
     return reading;
 }

@@ -7,7 +7,8 @@
 #include <memory>
 
 // What the game controller reports at one moment: its X and Y axes, each 0
-// within the dead zone and up to plus or minus AxisRange beyond it, and its buttons.
+// within the dead zone and up to plus or minus AxisRange beyond it, its buttons,
+// and whether its D-pad is pressed to the left or to the right.
 struct ControllerReading {
     static constexpr std::size_t MaxButtons = 32;
     static constexpr std::int32_t AxisRange = 1000;
@@ -15,11 +16,15 @@ struct ControllerReading {
     std::int32_t X = 0;
     std::int32_t Y = 0;
     std::bitset<MaxButtons> Buttons;
+    bool DpadLeft = false;
+    bool DpadRight = false;
 };
 
 // The first attached game controller, through SDL. A controller SDL has a
-// mapping for is read as a game controller (its buttons in SDL's order, its left
-// stick as X and Y), any other as a raw joystick (button indices, axes 0 and 1).
+// mapping for is read as a game controller (its buttons in SDL's order, the
+// D-pad among them, and its left stick as X and Y), any other as a raw joystick
+// (button indices, axes 0 and 1, hat 0 as the D-pad). SDL finds mappings in its
+// own list and in the ones a player gives it (SDL_GAMECONTROLLERCONFIG_FILE).
 // Controllers plugged in or out while the game runs are taken up or dropped at
 // the next reading. When SDL cannot start, or nothing is attached, the readings
 // are all released and centred.

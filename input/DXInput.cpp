@@ -44,8 +44,9 @@ InputStates TDXInput::ControllerStates()
     InputStates states;
     for (std::size_t button = 0; button < ControllerReading::MaxButtons; ++button)
         states[IndexOf(InputState::Button1) + button] = reading.Buttons[button];
-    states[IndexOf(InputState::Left)] = reading.X < 0;
-    states[IndexOf(InputState::Right)] = reading.X > 0;
+    // The D-pad's left and right steer as the stick does.
+    states[IndexOf(InputState::Left)] = reading.X < 0 || reading.DpadLeft;
+    states[IndexOf(InputState::Right)] = reading.X > 0 || reading.DpadRight;
     states[IndexOf(InputState::Up)] = reading.Y < 0;
     states[IndexOf(InputState::Down)] = reading.Y > 0;
     return states;

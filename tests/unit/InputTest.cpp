@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -230,13 +232,14 @@ TEST_F(ReaderTest, NothingIsReadOutsideTheForegroundAndKeysAreForgotten)
 // after the reader, which starts SDL, so that it goes first.
 class VirtualController {
 public:
-    VirtualController(SDL_JoystickType type, int buttons)
+    VirtualController(SDL_JoystickType type, int buttons, int hats = 0)
     {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = static_cast<Uint16>(type);
         desc.naxes = AxisCount;
         desc.nbuttons = static_cast<Uint16>(buttons);
+        desc.nhats = static_cast<Uint16>(hats);
         desc.name = "Test controller";
         const int index = SDL_JoystickAttachVirtualEx(&desc);
         if (index < 0)
@@ -255,6 +258,10 @@ public:
     void SetButton(int button, bool down)
     {
         Move([=](SDL_Joystick* joystick) { return SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0); });
+    }
+    void SetHat(int hat, Uint8 position)
+    {
+        Move([=](SDL_Joystick* joystick) { return SDL_JoystickSetVirtualHat(joystick, hat, position); });
     }
 
     // The device's GUID as a mapping names it: without the checksum of its name.
@@ -303,8 +310,12 @@ private:
 constexpr int AxisX = 0;
 constexpr int AxisY = 1;
 constexpr int RawButtons = 32;
-// SDL's mapping for a virtual game controller: b0 is A, b14 the pad's right, b19 the fourth paddle.
+constexpr int RawHats = 1;
+// SDL's mapping for a virtual game controller: b0 is A, b10 the right shoulder, b13 and b14
+// the D-pad's left and right, b19 the fourth paddle.
 constexpr int PadButtons = 20;
+constexpr int PadDpadLeft = 13;
+constexpr int PadDpadRight = 14;
 
 enum class Kind { GameController, RawJoystick };
 
@@ -312,7 +323,20 @@ std::unique_ptr<VirtualController> Plug(Kind kind)
 {
     return kind == Kind::GameController
                ? std::make_unique<VirtualController>(SDL_JOYSTICK_TYPE_GAMECONTROLLER, PadButtons)
-               : std::make_unique<VirtualController>(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons);
+               : std::make_unique<VirtualController>(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons, RawHats);
+}
+
+enum class Side { Left, Right };
+
+// A game controller's D-pad is two of its buttons; a raw joystick's is its first hat.
+void HoldDpad(VirtualController& controller, Kind kind, Side side, bool held)
+{
+    if (kind == Kind::GameController) {
+        controller.SetButton(side == Side::Left ? PadDpadLeft : PadDpadRight, held);
+        return;
+    }
+    const Uint8 pushed = side == Side::Left ? SDL_HAT_LEFT : SDL_HAT_RIGHT;
+    controller.SetHat(0, held ? pushed : SDL_HAT_CENTERED);
 }
 
 struct AxisCase {
@@ -374,12 +398,15 @@ struct ButtonCase {
 
 TEST_F(ReaderTest, ControllerButtonsGiveButtonStates)
 {
+    // None of them steers: on a raw joystick not even the two that are a pad's D-pad.
     const ButtonCase cases[] = {
         {Kind::GameController, 0, InputState::Button1},
-        {Kind::GameController, 14, InputState::Button15},
+        {Kind::GameController, 10, InputState::Button11},
         {Kind::GameController, PadButtons - 1, InputState::Button20},
         {Kind::RawJoystick, 0, InputState::Button1},
         {Kind::RawJoystick, 8, InputState::Button9},
+        {Kind::RawJoystick, PadDpadLeft, InputState::Button14},
+        {Kind::RawJoystick, PadDpadRight, InputState::Button15},
         {Kind::RawJoystick, RawButtons - 1, InputState::Button32},
     };
     for (const ButtonCase& c : cases) {
@@ -392,6 +419,67 @@ TEST_F(ReaderTest, ControllerButtonsGiveButtonStates)
     }
 }
 
+struct DpadCase {
+    const char* name;
+    Kind kind;
+    Side held;
+    Sint16 stickX;
+    InputStates expected;
+};
+
+// A game controller's D-pad buttons keep their button states as well (Button 14 left, Button 15
+// right). The stick and the D-pad pushed apart put both directions in the set, and the steering
+// cancels; within its dead zone the stick adds nothing.
+const DpadCase DpadCases[] = {
+    {"PadLeft", Kind::GameController, Side::Left, 0, Only({InputState::Left, InputState::Button14})},
+    {"PadRight", Kind::GameController, Side::Right, 0, Only({InputState::Right, InputState::Button15})},
+    {"PadLeftStickRight", Kind::GameController, Side::Left, 32767,
+     Only({InputState::Left, InputState::Right, InputState::Button14})},
+    {"PadRightStickLeft", Kind::GameController, Side::Right, -32768,
+     Only({InputState::Left, InputState::Right, InputState::Button15})},
+    {"PadRightStickLeftWithinDeadZone", Kind::GameController, Side::Right, -16384,
+     Only({InputState::Right, InputState::Button15})},
+    {"HatLeft", Kind::RawJoystick, Side::Left, 0, Only({InputState::Left})},
+    {"HatRight", Kind::RawJoystick, Side::Right, 0, Only({InputState::Right})},
+    {"HatLeftStickRight", Kind::RawJoystick, Side::Left, 32767, Only({InputState::Left, InputState::Right})},
+    {"HatRightStickLeft", Kind::RawJoystick, Side::Right, -32768, Only({InputState::Left, InputState::Right})},
+};
+
+void PrintTo(const DpadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DpadTest : public ReaderTest, public testing::WithParamInterface<DpadCase> {};
+
+TEST_P(DpadTest, SteersLikeTheStick)
+{
+    const DpadCase& c = GetParam();
+    const auto controller = Plug(c.kind);
+    controller->SetAxis(AxisX, c.stickX);
+    HoldDpad(*controller, c.kind, c.held, true);
+    EXPECT_EQ(Sample(), c.expected);
+    EXPECT_EQ(Sample(), c.expected) << "the D-pad is still held";
+    HoldDpad(*controller, c.kind, c.held, false);
+    controller->SetAxis(AxisX, 0);
+    EXPECT_EQ(Sample(), Only({})) << "let go";
+}
+
+TEST_P(DpadTest, HeldWhilePluggedInSteersAtOnceAndStopsWhenPulledOut)
+{
+    const DpadCase& c = GetParam();
+    EXPECT_EQ(Sample(), Only({}));
+    const auto controller = Plug(c.kind);
+    controller->SetAxis(AxisX, c.stickX);
+    HoldDpad(*controller, c.kind, c.held, true);
+    EXPECT_EQ(Sample(), c.expected) << "at the first update after plugging in";
+    controller->Unplug();
+    EXPECT_EQ(Sample(), Only({})) << "pulled out with the D-pad held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpad, DpadTest, testing::ValuesIn(DpadCases),
+                         [](const testing::TestParamInfo<DpadCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ReaderTest, GameControllerIsReadThroughItsMapping)
 {
     // A joystick SDL has no mapping for, until it is given one: its A button is
@@ -403,6 +491,60 @@ TEST_F(ReaderTest, GameControllerIsReadThroughItsMapping)
     pad.SetAxis(2, 32767);
     pad.SetAxis(0, -32768);
     EXPECT_EQ(Sample(), Only({InputState::Button1, InputState::Right}));
+}
+
+// A mapping file the player names in SDL_GAMECONTROLLERCONFIG_FILE, for as long as it lives.
+class MappingFile {
+public:
+    explicit MappingFile(const std::string& mapping)
+        : path_(std::filesystem::temp_directory_path()
+                / ("cyklobuch-mappings-" + std::to_string(QCoreApplication::applicationPid()) + ".txt"))
+    {
+        std::ofstream(path_) << mapping << '\n';
+        qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QByteArray::fromStdString(path_.string()));
+    }
+    ~MappingFile()
+    {
+        qunsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+        std::filesystem::remove(path_);
+    }
+    MappingFile(const MappingFile&) = delete;
+    MappingFile& operator=(const MappingFile&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The GUID of the joystick the test is about to plug in, asked of SDL before the reader starts
+// it, so that a mapping file can name the joystick.
+std::string MappingGuidOfRawJoystick()
+{
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        ADD_FAILURE() << SDL_GetError();
+        return {};
+    }
+    std::string guid = VirtualController(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons).MappingGuid();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    return guid;
+}
+
+TEST(MappingFileTest, MappingsInThePlayersFileAreHonoured)
+{
+    // SDL reads the file as the reader starts its controller support: here it turns a joystick
+    // SDL knows nothing of into a game controller with its D-pad on raw buttons 5 and 6.
+    const std::string guid = MappingGuidOfRawJoystick();
+    ASSERT_FALSE(guid.empty());
+    const MappingFile file(guid + ",Player's pad,dpleft:b5,dpright:b6,platform:" + SDL_GetPlatform() + ",");
+    TDXInput input;
+    input.SetForeground(true);
+    VirtualController joystick(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons);
+    joystick.SetButton(5, true);
+    input.Update();
+    EXPECT_EQ(input.States(), Only({InputState::Left, InputState::Button14}));
+    joystick.SetButton(5, false);
+    joystick.SetButton(6, true);
+    input.Update();
+    EXPECT_EQ(input.States(), Only({InputState::Right, InputState::Button15}));
 }
 
 TEST_F(ReaderTest, StickRightAndHHeldAreBothInTheSet)

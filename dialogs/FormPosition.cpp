@@ -25,9 +25,11 @@ QPoint CentredTopLeft(const QRect& area, QSize frame)
     return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
 }
 
-// Waits until the window manager has framed the window, then centres the frame, once.
-// The window manager may have kept the inside where it was asked to go, or put the frame's
-// corner there; anywhere else, someone moved the window on purpose, and it stays put.
+// Waits until the window manager has framed the window, then centres the frame, once. Until
+// the window first shows, the frame Qt reports may be half built (1 by 1 pixel, say, while the
+// window manager sets it up), so only a whole frame seen after that counts. The window manager
+// may have kept the inside where it was asked to go, or put the frame's corner there; anywhere
+// else, someone moved the window on purpose, and it stays put.
 class FrameCentring : public QObject {
 public:
     FrameCentring(QWidget& window, TPosition position)
@@ -46,7 +48,7 @@ public:
         switch (event->type()) {
         case QEvent::Expose:
         case QEvent::Move:
-            if (const QMargins frame = window_->frameMargins(); !frame.isNull()) {
+            if (const QMargins frame = window_->frameMargins(); window_->isExposed() && Framed(frame)) {
                 Finish();
                 if (Untouched(frame))
                     CentreFrame();
@@ -62,6 +64,12 @@ public:
     }
 
 private:
+    // A frame lies around the window on every side.
+    static bool Framed(const QMargins& frame)
+    {
+        return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+    }
+
     bool Untouched(const QMargins& frame) const
     {
         const QPoint inside = window_->position();

@@ -41,10 +41,12 @@ void TApplication::ShowCurrentException()
 
 void TApplication::ShowException(const QString& message)
 {
-    if (reportGuard_)
+    if (reportsShown_++ == 0 && reportGuard_)
         reportGuard_(true);
-    QMessageBox box(QMessageBox::Critical, Title(), message, QMessageBox::Ok, activeWindow());
-    box.exec();
-    if (reportGuard_)
+    {
+        QMessageBox box(QMessageBox::Critical, Title(), message, QMessageBox::Ok, activeWindow());
+        box.exec();
+    }
+    if (--reportsShown_ == 0 && reportGuard_)
         reportGuard_(false);
 }

@@ -28,11 +28,13 @@ public:
     void ShowException(const QString& message);
     void ShowCurrentException();
 
-    // Called around every error box, so the game can stop its frames meanwhile.
+    // Called when the first error box opens and when the last one closes (an error
+    // may come while another is shown), so the game can stop its frames meanwhile.
     void SetReportGuard(std::function<void(bool reporting)> guard) { reportGuard_ = std::move(guard); }
 
 private:
     std::function<void(bool)> reportGuard_;
+    int reportsShown_ = 0;
 };
 
 namespace detail {

@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
-#include <QMenuBar>
 
 namespace {
 
@@ -74,10 +73,8 @@ TMain::TMain(QWidget* parent)
 
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         app->SetReportGuard([this](bool reporting) {
-            if (reporting)
-                DXTimer->Hold();
-            else
-                DXTimer->Release();
+            reportShown_ = reporting;
+            HoldFrames();
         });
     }
 
@@ -88,21 +85,24 @@ TMain::~TMain()
 {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
         app->SetReportGuard({});
+    // The bar goes only with the window's children, after the members it would reach.
+    disconnect(MainMenu1, nullptr, this, nullptr);
     DXDraw->Finalize();
 }
 
 void TMain::CreateMenu()
 {
-    MainMenu1 = menuBar();
-    Soubor1 = MainMenu1->addMenu(QStringLiteral("&Soubor"));
+    MainMenu1 = new MenuBar(this);
+    setMenuBar(MainMenu1);
+    Soubor1 = MainMenu1->AddMenu(QStringLiteral("&Soubor"));
     Novhra1 = Soubor1->addAction(QStringLiteral("&Nová hra"));
     N1 = Soubor1->addSeparator();
     Pauza1 = Soubor1->addAction(QStringLiteral("&Pozastavit"));
     N2 = Soubor1->addSeparator();
     Konec1 = Soubor1->addAction(QStringLiteral("&Konec"));
-    Nastaven1 = MainMenu1->addMenu(QStringLiteral("N&astavení"));
+    Nastaven1 = MainMenu1->AddMenu(QStringLiteral("N&astavení"));
     Zvuky1 = Nastaven1->addAction(QStringLiteral("&Zvuky"));
-    Npovda1 = MainMenu1->addMenu(QStringLiteral("&Nápověda"));
+    Npovda1 = MainMenu1->AddMenu(QStringLiteral("&Nápověda"));
     Oprogramu1 = Npovda1->addAction(QStringLiteral("&O programu"));
     Popis1 = Npovda1->addAction(QStringLiteral("&Popis"));
 
@@ -124,24 +124,33 @@ void TMain::CreateMenu()
     connect(Popis1, &QAction::triggered, this, Guarded([this] { Popis1Click(); }));
 
     // Tracking an open menu, or walking the menu bar with the keyboard, runs no frames.
-    for (QMenu* menu : {Soubor1, Nastaven1, Npovda1}) {
-        connect(menu, &QMenu::aboutToShow, DXTimer, &TDXTimer::Hold);
-        connect(menu, &QMenu::aboutToHide, DXTimer, &TDXTimer::Release);
-    }
-    MainMenu1->installEventFilter(this);
+    connect(MainMenu1, &MenuBar::BusyChanged, this, &TMain::MenuBarBusyChanged);
 }
 
-bool TMain::eventFilter(QObject* watched, QEvent* event)
+void TMain::MenuBarBusyChanged(bool busy)
 {
-    // The menu bar takes the keyboard focus while Alt walks it.
-    if (watched == MainMenu1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool walking = event->type() == QEvent::FocusIn;
-        if (walking != menuBarWalked_) {
-            menuBarWalked_ = walking;
-            walking ? DXTimer->Hold() : DXTimer->Release();
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    HoldFrames();
+    // Qt gives the focus back only to a control it remembered when the walk began,
+    // and may remember none; once it is done, the picture takes it.
+    if (!busy)
+        QMetaObject::invokeMethod(this, &TMain::FocusThePicture, Qt::QueuedConnection);
+}
+
+void TMain::HoldFrames()
+{
+    const bool held = MainMenu1->Busy() || reportShown_;
+    if (held == frameHold_.has_value())
+        return;
+    if (held)
+        frameHold_.emplace(*DXTimer);
+    else
+        frameHold_.reset();
+}
+
+void TMain::FocusThePicture()
+{
+    if (!MainMenu1->Busy())
+        DXDraw->setFocus(Qt::OtherFocusReason);
 }
 
 void TMain::FormCreate()
@@ -269,6 +278,9 @@ bool TMain::event(QEvent* event)
         activatedOnce_ = true;
         Guarded([this] { FormActivate(); })();
     }
+    // Whatever had the focus when the window was left (the menu bar, say), the picture takes it back.
+    if (event->type() == QEvent::WindowActivate)
+        FocusThePicture();
     return QMainWindow::event(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuBar.h"
 #include "app/Timer.h"
 #include "assets/ImageList.h"
 #include "display/Compose.h"
@@ -13,9 +14,10 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QAction;
 class QMenu;
-class QMenuBar;
 
 // The main window. It owns every component of the game, in the order they are
 // created, and binds their events to the handlers below.
@@ -34,7 +36,7 @@ public:
     TDXImageList ImageList;
     TDXTimer* DXTimer;
     TDXInput DXInput;
-    QMenuBar* MainMenu1 = nullptr;
+    MenuBar* MainMenu1 = nullptr;
     QMenu* Soubor1 = nullptr;
     QAction* Novhra1 = nullptr;
     QAction* Konec1 = nullptr;
@@ -74,17 +76,22 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CreateMenu();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
+    // Frames stop while the menu bar is busy or an error box is open, and run otherwise.
+    void HoldFrames();
+    void MenuBarBusyChanged(bool busy);
+    // The picture keeps the keyboard focus whenever the menu bar is not walked.
+    void FocusThePicture();
 
     FrameComposer composer_;
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
+    std::optional<FrameHold> frameHold_;
+    bool reportShown_ = false;
     bool activatedOnce_ = false;
-    bool menuBarWalked_ = false;
     bool shownOnce_ = false;
 };

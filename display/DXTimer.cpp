@@ -84,7 +84,7 @@ void TDXTimer::Hold()
 
 void TDXTimer::Release()
 {
-    holds_ = std::max(holds_ - 1, 0);
+    --holds_;
     UpdateIdleTimer();
 }
 

@@ -30,11 +30,8 @@ public:
 
     std::int32_t MeasuredFps() const { return measuredFps_; }
     bool Attached() const { return attached_; }
-
-    // A menu being tracked, or an error box, runs no idle passes: frames stop
-    // until every hold is released. Times and counts are left alone.
-    void Hold();
-    void Release();
+    // How many FrameHolds stop the frames now.
+    int Holds() const { return holds_; }
 
     // The application became, or stopped being, the one the user works in.
     void ApplicationActivated(bool active);
@@ -43,6 +40,12 @@ public:
     void DoIdle();
 
 private:
+    friend class FrameHold;
+
+    // A menu being tracked, or an error box, runs no idle passes: frames stop
+    // until every hold is released. Times and counts are left alone.
+    void Hold();
+    void Release();
     void Attach();
     void Detach();
     void UpdateIdleTimer();

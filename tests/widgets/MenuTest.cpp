@@ -6,10 +6,42 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <memory>
 
 namespace {
+
+// What a player sees of the menu bar.
+enum class Bar { Idle, Walked, MenuOpen };
+
+const char* Describe(Bar bar)
+{
+    switch (bar) {
+    case Bar::Idle: return "idle";
+    case Bar::Walked: return "walked";
+    case Bar::MenuOpen: return "menu";
+    }
+    return "?";
+}
+
+// One step of a sequence and the state of the bar it leaves, written "Alt+S=menu".
+struct Step {
+    QString action;
+    Bar expected;
+};
+
+QList<Step> Steps(const QString& sequence)
+{
+    QList<Step> steps;
+    for (const QString& word : sequence.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = word.split(u'=');
+        const QString state = parts.value(1);
+        const Bar expected = state == u"menu" ? Bar::MenuOpen : state == u"walked" ? Bar::Walked : Bar::Idle;
+        steps.append({parts.value(0), expected});
+    }
+    return steps;
+}
 
 // A key as the window system delivers it, through the menu's shortcuts.
 void Shortcut(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false)
@@ -38,9 +70,120 @@ class MenuTest : public QObject {
         return WaitUntil([&] { return main_->State.Dashes != dashes; }, 500);
     }
 
+    // A title is drawn in the highlight colour: its menu is open, or the keyboard is on it.
+    bool TitleHighlighted() const
+    {
+        constexpr int HighlightedPixels = 100;
+        const QImage bar = main_->MainMenu1->grab().toImage();
+        const QRgb highlight = main_->MainMenu1->palette().color(QPalette::Highlight).rgb();
+        int count = 0;
+        for (int y = 0; y < bar.height(); ++y) {
+            for (int x = 0; x < bar.width(); ++x)
+                count += bar.pixel(x, y) == highlight ? 1 : 0;
+        }
+        return count >= HighlightedPixels;
+    }
+
+    Bar Seen() const
+    {
+        for (QMenu* menu : {main_->Soubor1, main_->Nastaven1, main_->Npovda1}) {
+            if (menu->isVisible())
+                return Bar::MenuOpen;
+        }
+        return TitleHighlighted() ? Bar::Walked : Bar::Idle;
+    }
+
+    // Keys go where the window system sends them: to the focused window, and from there to an open menu.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* focused = QGuiApplication::focusWindow();
+        QTest::keyClick(focused != nullptr ? focused : main_->windowHandle(), key, modifiers);
+    }
+
+    void Click(QWidget* widget, QPoint at)
+    {
+        QTest::mouseClick(main_->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(main_.get(), at));
+    }
+
+    void Activate(QWidget* window)
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // The hold follows the bar at once, in the event that changed it; the picture
+    // has the focus whenever the bar does not walk.
+    void ExpectHoldFollowsTheBar(const QString& after, Bar expected)
+    {
+        const Bar seen = Seen();
+        QVERIFY2(seen == expected,
+                 qPrintable(QStringLiteral("after %1 the bar is %2, not %3").arg(after, Describe(seen), Describe(expected))));
+        const int holds = seen == Bar::Idle ? 0 : 1;
+        QVERIFY2(main_->DXTimer->Holds() == holds,
+                 qPrintable(QStringLiteral("after %1 (%2) the frames are held %3 times")
+                                .arg(after, Describe(seen))
+                                .arg(main_->DXTimer->Holds())));
+        if (seen != Bar::Idle || !main_->isActiveWindow())
+            return;
+        QVERIFY2(WaitUntil([&] { return main_->DXDraw->hasFocus(); }, 200),
+                 qPrintable(QStringLiteral("after %1 the picture has not the focus").arg(after)));
+    }
+
+    // F1 and "O programu" open a dialog: under it the bar is idle, and Esc closes it.
+    void CheckAndCloseTheNextDialog(const QString& after)
+    {
+        OnNextModal([this, after](QWidget* dialog) {
+            ExpectHoldFollowsTheBar(after + QStringLiteral(" (in the dialog)"), Bar::Idle);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        });
+    }
+
+    void Perform(const QString& action)
+    {
+        if (action == u"Alt") {
+            Key(Qt::Key_Alt);
+        } else if (action.startsWith(u"Alt+")) {
+            Key(Qt::Key(action.back().unicode()), Qt::AltModifier);
+        } else if (action == u"Esc") {
+            Key(Qt::Key_Escape);
+        } else if (action == u"Right") {
+            Key(Qt::Key_Right);
+        } else if (action == u"S" || action == u"O") {
+            if (action == u"O")
+                CheckAndCloseTheNextDialog(action);
+            Key(Qt::Key(action.front().unicode()));
+        } else if (action == u"F1") {
+            CheckAndCloseTheNextDialog(action);
+            Key(Qt::Key_F1);
+        } else if (action == u"Deactivate") {
+            Activate(other_.get());
+        } else if (action == u"Activate") {
+            Activate(main_.get());
+        } else if (action == u"Minimise") {
+            // A window manager gives the focus to another window.
+            main_->showMinimized();
+            Activate(other_.get());
+        } else if (action == u"Restore") {
+            main_->showNormal();
+            Activate(main_.get());
+        } else if (action == u"ClickPicture") {
+            Click(main_->DXDraw, main_->DXDraw->rect().center());
+        } else if (action == u"ClickTitle") {
+            Click(main_->MainMenu1, main_->MainMenu1->actionGeometry(main_->Soubor1->menuAction()).center());
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no step called %1").arg(action)));
+        }
+    }
+
+    std::unique_ptr<QWidget> other_;
+
 private slots:
     void init() { qApp->setQuitOnLastWindowClosed(false); }
-    void cleanup() { main_.reset(); }
+    void cleanup()
+    {
+        other_.reset();
+        main_.reset();
+    }
 
     void menuTree()
     {
@@ -182,6 +325,54 @@ private slots:
         QTest::keyClick(main_->MainMenu1, Qt::Key_Escape);
         QVERIFY(!main_->MainMenu1->hasFocus());
         QVERIFY(Moving());
+    }
+
+    void holdFollowsTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("sequence");
+        QTest::newRow("Alt, Alt") << "Alt=walked Alt=idle";
+        QTest::newRow("Alt, Esc") << "Alt=walked Esc=idle";
+        QTest::newRow("Alt, Right, letter") << "Alt=walked Right=walked S=menu Esc=walked Esc=idle";
+        QTest::newRow("Alt+S, Esc, Esc") << "Alt+S=menu Esc=walked Esc=idle";
+        QTest::newRow("Alt+S, Alt") << "Alt+S=menu Alt=idle";
+        QTest::newRow("Alt+S while walked") << "Alt=walked Alt+S=menu Esc=walked Esc=idle";
+        QTest::newRow("Alt, F1") << "Alt=walked F1=idle Esc=idle";
+        QTest::newRow("Alt+A, Esc, F1, Esc, five Escapes")
+            << "Alt+A=menu Esc=walked F1=idle Esc=idle Esc=idle Esc=idle Esc=idle Esc=idle";
+        QTest::newRow("About from the menu") << "Alt+N=menu O=idle Esc=idle";
+        QTest::newRow("walked, deactivated") << "Alt=walked Deactivate=idle Activate=idle Esc=idle";
+        QTest::newRow("menu open, deactivated") << "Alt+S=menu Deactivate=idle Activate=idle Esc=idle";
+        QTest::newRow("Alt+S, minimise, restore, five Escapes")
+            << "Alt+S=menu Minimise=idle Restore=idle Esc=idle Esc=idle Esc=idle Esc=idle Esc=idle";
+        QTest::newRow("walked, minimise, restore") << "Alt+S=menu Esc=walked Minimise=idle Restore=idle";
+        QTest::newRow("walked, click on the picture") << "Alt=walked ClickPicture=idle";
+        QTest::newRow("menu open, click on the picture") << "Alt+S=menu ClickPicture=idle";
+        QTest::newRow("title clicked twice") << "ClickTitle=menu ClickTitle=idle";
+        QTest::newRow("title clicked, Esc, Esc") << "ClickTitle=menu Esc=walked Esc=idle";
+        QTest::newRow("title clicked, then the picture") << "ClickTitle=menu ClickPicture=idle";
+    }
+
+    void holdFollowsTheMenuBar()
+    {
+        QFETCH(QString, sequence);
+        ShowMain();
+        other_ = std::make_unique<QWidget>();
+        other_->show();
+        Activate(other_.get());
+        Activate(main_.get());
+        main_->Novhra1->trigger();
+        QString done;
+        for (const Step& step : Steps(sequence)) {
+            done += (done.isEmpty() ? QString() : QStringLiteral(", ")) + step.action;
+            Perform(step.action);
+            if (QTest::currentTestFailed())
+                return;
+            ExpectHoldFollowsTheBar(done, step.expected);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(Moving());
+        other_.reset();
     }
 
     void aboutHoldsTheWorldAndRestoresThePause_data()

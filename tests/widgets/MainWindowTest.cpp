@@ -9,6 +9,7 @@
 #include <SDL_mixer.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -29,6 +30,12 @@ class MainWindowTest : public QObject {
     {
         main_ = Opened<TMain>();
         QVERIFY(main_->isActiveWindow());
+    }
+
+    bool Moving()
+    {
+        const auto dashes = main_->State.Dashes;
+        return WaitUntil([&] { return main_->State.Dashes != dashes; }, 500);
     }
 
 private slots:
@@ -106,6 +113,38 @@ private slots:
         QCOMPARE(main_->State.Dashes, before.Dashes);
         QCOMPARE(main_->State.Dogs[0].Y, before.Dogs[0].Y);
         QCOMPARE(main_->State.Posts[0].Dist, before.Posts[0].Dist);
+    }
+
+    // An error may come while another one's box is open (from a window timer, say).
+    void errorBoxesHoldTheFramesUntilTheLastCloses()
+    {
+        ShowMain();
+        main_->Novhra1->trigger();
+        QVERIFY(Moving());
+        int holdsUnderFirst = -1;
+        int holdsUnderSecond = -1;
+        bool stillUnderFirst = false;
+        OnNextModal([&](QWidget* first) {
+            holdsUnderFirst = main_->DXTimer->Holds();
+            OnNextModal(
+                [&](QWidget* second) {
+                    holdsUnderSecond = main_->DXTimer->Holds();
+                    second->close();
+                    OnNextModal([&](QWidget* last) {
+                        stillUnderFirst = !Moving();
+                        last->close();
+                    });
+                },
+                first);
+            QTimer::singleShot(0, Guarded([] { throw std::runtime_error("Druhá chyba"); }));
+        });
+        QTimer::singleShot(0, Guarded([] { throw std::runtime_error("První chyba"); }));
+        QVERIFY(WaitUntil([&] { return holdsUnderFirst >= 0 && QApplication::activeModalWidget() == nullptr; }));
+        QCOMPARE(holdsUnderFirst, 1);
+        QCOMPARE(holdsUnderSecond, 1);
+        QVERIFY2(stillUnderFirst, "the frames ran under the first box once the second had closed");
+        QCOMPARE(main_->DXTimer->Holds(), 0);
+        QVERIFY(Moving());
     }
 
     void bumpShowsTheButtonFaceBelowThePicture()

@@ -116,8 +116,8 @@ class MenuTest : public QObject {
     void ExpectHoldFollowsTheBar(const QString& after, Bar expected)
     {
         const Bar seen = Seen();
-        QVERIFY2(seen == expected,
-                 qPrintable(QStringLiteral("after %1 the bar is %2, not %3").arg(after, Describe(seen), Describe(expected))));
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("after %1 the bar is %2, not %3")
+                                                  .arg(after, Describe(seen), Describe(expected))));
         const int holds = seen == Bar::Idle ? 0 : 1;
         QVERIFY2(main_->DXTimer->Holds() == holds,
                  qPrintable(QStringLiteral("after %1 (%2) the frames are held %3 times")

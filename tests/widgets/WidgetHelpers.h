@@ -20,13 +20,13 @@ inline void RunFor(int ms)
     QTest::qWait(ms);
 }
 
-// Calls `action` on the next modal window that opens, from inside its loop.
-inline void OnNextModal(std::function<void(QWidget*)> action)
+// Calls `action` on the next modal window that opens (other than `besides`), from inside its loop.
+inline void OnNextModal(std::function<void(QWidget*)> action, const QWidget* besides = nullptr)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, besides, action = std::move(action)] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != besides) {
             poll->stop();
             poll->deleteLater();
             action(modal);

@@ -291,5 +291,7 @@ void TMain::showEvent(QShowEvent* event)
         return;
     shownOnce_ = true;
     CentreOnScreen(*this, poScreenCenter);
+    // The window shown first takes the keyboard: without a window manager nobody else gives it.
+    activateWindow();
     Guarded([this] { DXDraw->Initialize(); })();
 }

@@ -148,7 +148,7 @@ void Game::WaitForX11Window()
     const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout);
     const bool shown = server_.PumpUntil(
         [&] {
-            for (Window candidate : ManagedWindows(display)) {
+            for (Window candidate : server_.ClientWindows()) {
                 if (WindowPid(display, candidate) == Pid() && WindowName(display, candidate) == GameCaption
                     && Viewable(display, candidate)) {
                     window_ = candidate;
@@ -251,7 +251,7 @@ std::vector<Window> Game::OtherWindows() const
     if (compositor_ != nullptr)
         return others;
     Display* display = server_.Connection();
-    for (Window candidate : ManagedWindows(display)) {
+    for (Window candidate : server_.ClientWindows()) {
         if (candidate != window_ && WindowPid(display, candidate) == Pid() && Viewable(display, candidate))
             others.push_back(candidate);
     }

@@ -61,7 +61,7 @@ public:
     // When the picture first showed a composed frame (the sky where the rules put it).
     std::optional<std::chrono::steady_clock::time_point> FirstFrameAt() const { return firstFrameAt_; }
 
-    // Other windows of the game's process openbox manages: dialogs, error boxes (none on Wayland).
+    // Other windows of the game's process: dialogs, error boxes (none on Wayland).
     std::vector<Window> OtherWindows() const;
     std::optional<Window> WindowCaptioned(const std::string& caption) const;
 

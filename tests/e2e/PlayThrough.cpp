@@ -31,7 +31,7 @@ void PlayThrough::SetUp()
     screenshotNote_.emplace(__FILE__, __LINE__,
                             "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
     workDir_ = MakeWorkDir("cyklobuch-e2e");
-    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : WindowManager::Openbox);
+    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_);
     keyboard_ = std::make_unique<Keyboard>(server_->Connection());
     FailureCamera::Watch(server_.get());
     if (OnWayland()) {

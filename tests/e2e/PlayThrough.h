@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // A frame of odd size has no whole-pixel centre.
 inline constexpr int CentringTolerance = 2;
 
-// One scenario: a private X server with openbox (or with weston alone, for a
+// One scenario: a private X server with openbox (bare, or with weston alone for a
 // fixture that plays on Wayland), the real game on it, our keyboard. Everything
 // is torn down after the scenario, and a failure leaves a screenshot of the
 // moment it happened. Where weston cannot start, a Wayland scenario is skipped.
@@ -34,6 +34,9 @@ protected:
     XServer& Server() { return *server_; }
     Keyboard& Keys() { return *keyboard_; }
     const std::filesystem::path& WorkDir() const { return workDir_; }
+
+    // Called before SetUp: the X server runs bare, with no window manager.
+    void WithoutWindowManager() { windowManager_ = WindowManager::None; }
 
     // Lets the X server's events run for this long.
     void Wait(std::chrono::milliseconds duration) { server_->Pump(duration); }
@@ -57,6 +60,7 @@ protected:
     QPoint FrameOffCentre(Window window);
 
 private:
+    WindowManager windowManager_ = WindowManager::Openbox;
     std::filesystem::path workDir_;
     std::unique_ptr<XServer> server_;
     std::unique_ptr<Weston> weston_;

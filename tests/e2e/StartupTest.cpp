@@ -172,3 +172,18 @@ TEST_F(StartUp, StartSceneIsFrozenWithEveryObjectInItsPlace)
     EXPECT_GE(CountNear(first, Colour::Black, 40, ScoreText), TextPixelsAtLeast) << "no black points text at (200, 0)";
     EXPECT_GE(CountWhite(first, FrameRateText), TextPixelsAtLeast) << "no white frame-rate text at (2, 465)";
 }
+
+// A bare X server: no window manager gives the window the keyboard, so it must take it itself.
+class StartUpWithoutWindowManager : public PlayThrough {
+protected:
+    StartUpWithoutWindowManager() { WithoutWindowManager(); }
+};
+
+TEST_F(StartUpWithoutWindowManager, ShowsTheStartSceneAndCtrlNStartsTheGame)
+{
+    Game& game = StartGame();
+    EXPECT_EQ(RoadMovedSinceReset(game.Picture(), 0), 0) << "dashes or posts are not at their start positions";
+    EXPECT_TRUE(StandsStill()) << "the start scene moves before a new game";
+    Keys().Tap(XK_n, {XK_Control_L});
+    EXPECT_TRUE(Moves()) << "Ctrl+N does not start the game";
+}

@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "XWindows.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xrandr.h>
@@ -134,6 +136,22 @@ void XServer::StartOpenbox(const std::filesystem::path& workDir)
 Window XServer::Root() const
 {
     return DefaultRootWindow(display_);
+}
+
+std::vector<Window> XServer::ClientWindows() const
+{
+    if (openbox_)
+        return ManagedWindows(display_);
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display_, Root(), &root, &parent, &children, &count) == 0)
+        return windows;
+    windows.assign(children, children + count);
+    XFree(children);
+    return windows;
 }
 
 double XServer::RefreshRate() const

@@ -9,9 +9,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-// Who manages the private server's windows: openbox, or nobody (a Wayland
-// compositor running as the one X client that shows anything).
+// Who manages the private server's windows: openbox, or nobody (a bare server,
+// or one where a Wayland compositor is the one X client that shows anything).
 enum class WindowManager { Openbox, None };
 
 // A private X server (Xvfb on a display it picks itself), with openbox managing
@@ -33,6 +34,9 @@ public:
     // The refresh rate the server reports for its screen.
     double RefreshRate() const;
     int DamageEventBase() const { return damageEventBase_; }
+    // The top-level windows of clients, oldest first: those openbox manages, or
+    // without a window manager the root's children.
+    std::vector<Window> ClientWindows() const;
 
     using Listener = std::function<void(const XEvent&)>;
     int Listen(Listener listener);

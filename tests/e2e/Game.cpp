@@ -226,6 +226,11 @@ QImage Game::Picture() const
     return Grab(server_.Connection(), window_, PictureArea());
 }
 
+QImage Game::MenuBar() const
+{
+    return Grab(server_.Connection(), window_, QRect(0, 0, PictureWidth, MenuBarHeight()));
+}
+
 std::size_t Game::Frames() const
 {
     const auto found = repaints_.find(window_);

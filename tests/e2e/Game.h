@@ -52,6 +52,8 @@ public:
     QRect PictureArea() const;
     QRect PictureOnScreen() const;
     QImage Picture() const;
+    // The menu bar above the picture, as shown.
+    QImage MenuBar() const;
 
     // Frames presented so far: repaints of the picture, told apart by their server time.
     std::size_t Frames() const;

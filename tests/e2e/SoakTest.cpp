@@ -1,5 +1,5 @@
-// A minute of random play: the game must still run at the refresh rate, show no
-// error box, and hold its memory steady.
+// A minute of random play, walks through the menu bar among it: the game must
+// still move and run at the refresh rate, show no error box, and hold its memory steady.
 #include "ChildProcess.h"
 #include "PlayThrough.h"
 #include "XWindows.h"
@@ -19,15 +19,19 @@ constexpr std::size_t MemoryGrowthAtMost = 2 * 1024 * 1024;
 constexpr double FrameRateTolerance = 0.02;
 constexpr auto FrameRateSpan = 2000ms;
 constexpr auto DialogCloseTimeout = 2000ms;
+constexpr auto MenuOpens = 100ms;
+constexpr auto WindowTimeout = 2000ms;
 
 constexpr std::array SteeringKeys{XK_Left, XK_Right, XK_h, XK_l, XK_KP_4, XK_KP_6};
 // Keys bound to nothing in the main window (K and Q are left out: in an open menu they choose items).
 constexpr std::array IdleKeys{XK_a, XK_w, XK_5, XK_F5, XK_space, XK_BackSpace, XK_Up, XK_Down, XK_j, XK_x, XK_F2};
 const std::array<std::string, 2> DialogCaptions{"Popis", "O Programu"};
 
-enum class Move { Steer, Enter, NewGame, Sounds, Description, HelpMenu, Escape, Tab, IdleKey };
+constexpr std::array MenuTitles{XK_s, XK_a, XK_n};
+
+enum class Move { Steer, Enter, NewGame, Sounds, Description, HelpMenu, MenuWalk, Minimise, Escape, Tab, IdleKey };
 // How often each move comes, in the order of the enum: mostly steering, now and then the rest.
-constexpr std::array MoveWeights{30, 8, 6, 5, 4, 4, 8, 4, 10};
+constexpr std::array MoveWeights{30, 8, 6, 5, 4, 4, 6, 2, 8, 4, 10};
 
 }  // namespace
 
@@ -59,10 +63,69 @@ protected:
                 Keys().Tap(XK_Escape);
             }
             break;
+        case Move::MenuWalk: WalkTheMenuBar(random); break;
+        case Move::Minimise: MinimiseAndRestore(random); break;
         case Move::Escape: Keys().Tap(XK_Escape); break;
         case Move::Tab: Keys().Tap(XK_Tab); break;
         case Move::IdleKey: Keys().Tap(IdleKeys[idle(random)]); break;
         }
+    }
+
+    // Into the menu bar with the keyboard and out again, the ways a player might; each ends with
+    // the bar let go (or the description open), so that later keys choose no command in a menu.
+    void WalkTheMenuBar(std::mt19937& random)
+    {
+        const KeySym title = MenuTitles[std::uniform_int_distribution<std::size_t>(0, MenuTitles.size() - 1)(random)];
+        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0:
+            Keys().Tap(XK_Alt_L);
+            Keys().Tap(std::bernoulli_distribution(0.5)(random) ? XK_Alt_L : XK_Escape);
+            break;
+        case 1:
+            Keys().Tap(title, {XK_Alt_L});
+            Wait(MenuOpens);
+            Escapes(2);
+            break;
+        case 2:
+            Keys().Tap(XK_Alt_L);
+            Keys().Tap(XK_Right);
+            Keys().Tap(XK_Right);
+            Keys().Tap(XK_Escape);
+            break;
+        default:
+            // F1 while the bar is walked: the description opens over it.
+            Keys().Tap(title, {XK_Alt_L});
+            Wait(MenuOpens);
+            Keys().Tap(XK_Escape);
+            Keys().Tap(XK_F1);
+            break;
+        }
+    }
+
+    // With a menu open or the bar walked, as when a player turns to something else for a moment.
+    void MinimiseAndRestore(std::mt19937& random)
+    {
+        if (!TheGame().OtherWindows().empty())
+            return;  // a dialog would go down with the window
+        Display* display = Server().Connection();
+        const Window window = TheGame().MainWindow();
+        if (std::bernoulli_distribution(0.5)(random))
+            Keys().Tap(XK_s, {XK_Alt_L});
+        else
+            Keys().Tap(XK_Alt_L);
+        Wait(MenuOpens);
+        Minimise(display, window);
+        WaitUntil([&] { return !Viewable(display, window); }, WindowTimeout);
+        Wait(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 500)(random)));
+        Activate(display, window);
+        WaitUntil([&] { return FocusedWindow(display) == window; }, WindowTimeout);
+        Escapes(std::uniform_int_distribution<int>(0, 5)(random));
+    }
+
+    void Escapes(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Keys().Tap(XK_Escape);
     }
 
     // Any window of the game besides the main window and its two dialogs is an error box.
@@ -122,6 +185,8 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
 
     CloseDialogs();
     ASSERT_TRUE(game.OtherWindows().empty()) << "a window of the game does not close with Esc and Tab";
+    Keys().Tap(XK_n, {XK_Control_L});
+    EXPECT_TRUE(Moves()) << "after the soak Ctrl+N does not set the world moving";
     const double refresh = Server().RefreshRate();
     EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
         << "frames per second after the soak";

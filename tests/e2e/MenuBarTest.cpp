@@ -7,7 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -80,9 +80,20 @@ protected:
         return StandsStill();
     }
 
-    bool WindowCaptioned(const char* caption, bool open)
+    // Open and with the keyboard, so that Esc goes to it.
+    bool DialogFocused(const char* caption)
     {
-        return WaitUntil([&] { return TheGame().WindowCaptioned(caption).has_value() == open; }, ShowTimeout);
+        return WaitUntil(
+            [&] {
+                const std::optional<Window> dialog = TheGame().WindowCaptioned(caption);
+                return dialog && FocusedWindow(Server().Connection()) == *dialog;
+            },
+            ShowTimeout);
+    }
+
+    bool DialogClosed(const char* caption)
+    {
+        return WaitUntil([&] { return !TheGame().WindowCaptioned(caption); }, ShowTimeout);
     }
 
     void Escapes(int count)
@@ -129,9 +140,9 @@ TEST_F(MenuBar, F1WhileTheBarIsWalkedLeavesTheGameMovingAfterTheDescription)
     Wait(MenuOpens);
     Keys().Tap(XK_Escape);
     Keys().Tap(XK_F1);
-    ASSERT_TRUE(WindowCaptioned("Popis", true)) << "F1 does not open Popis while the menu bar is walked";
+    ASSERT_TRUE(DialogFocused("Popis")) << "F1 does not open Popis while the menu bar is walked";
     Keys().Tap(XK_Escape);
-    ASSERT_TRUE(WindowCaptioned("Popis", false)) << "Esc does not close Popis";
+    ASSERT_TRUE(DialogClosed("Popis")) << "Esc does not close Popis";
     Escapes(5);
     EXPECT_TRUE(BarIdle()) << "a title is highlighted after the Escapes";
     EXPECT_TRUE(Moves()) << "the world stands still after Alt+A, Esc, F1, Esc and five Escapes";

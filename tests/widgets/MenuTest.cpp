@@ -148,6 +148,8 @@ class MenuTest : public QObject {
             Key(Qt::Key_Escape);
         } else if (action == u"Right") {
             Key(Qt::Key_Right);
+        } else if (action == u"Down") {
+            Key(Qt::Key_Down);
         } else if (action == u"S" || action == u"O") {
             if (action == u"O")
                 CheckAndCloseTheNextDialog(action);
@@ -333,6 +335,7 @@ private slots:
         QTest::newRow("Alt, Alt") << "Alt=walked Alt=idle";
         QTest::newRow("Alt, Esc") << "Alt=walked Esc=idle";
         QTest::newRow("Alt, Right, letter") << "Alt=walked Right=walked S=menu Esc=walked Esc=idle";
+        QTest::newRow("Alt, Down") << "Alt=walked Down=menu Esc=walked Esc=idle";
         QTest::newRow("Alt+S, Esc, Esc") << "Alt+S=menu Esc=walked Esc=idle";
         QTest::newRow("Alt+S, Alt") << "Alt+S=menu Alt=idle";
         QTest::newRow("Alt+S while walked") << "Alt=walked Alt+S=menu Esc=walked Esc=idle";

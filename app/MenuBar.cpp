@@ -5,6 +5,8 @@
 #include <QStyleOptionMenuItem>
 #include <QWindow>
 
+#include <utility>
+
 // A menu that lets its bar look again after each of its events: closing it with
 // Esc or a click outside changes the bar's state with no event to the bar.
 class BarMenu : public QMenu {
@@ -30,8 +32,11 @@ MenuBar::MenuBar(QWidget* parent) : QMenuBar(parent)
 
 MenuBar::~MenuBar()
 {
-    // Before the bar is only a QMenuBar any more, since their events look at it.
-    for (BarMenu* menu : menus_)
+    // All of this while the bar is still a MenuBar, which their calls expect: the
+    // window going away moves the focus, and deleting a menu sends the bar an
+    // event that reads the list (so the list is emptied first).
+    disconnect(qGuiApp, nullptr, this, nullptr);
+    for (BarMenu* menu : std::exchange(menus_, {}))
         delete menu;
 }
 

@@ -187,6 +187,8 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
     ASSERT_TRUE(game.OtherWindows().empty()) << "a window of the game does not close with Esc and Tab";
     Keys().Tap(XK_n, {XK_Control_L});
     EXPECT_TRUE(Moves()) << "after the soak Ctrl+N does not set the world moving";
+    // Paused, so that no bump moves the picture (a repaint of its own) while frames are counted.
+    PauseAndSettle();
     const double refresh = Server().RefreshRate();
     EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
         << "frames per second after the soak";

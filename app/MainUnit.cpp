@@ -52,6 +52,7 @@ TMain::TMain(QWidget* parent)
 
     DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
     DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
+    DXDraw->SetOnRestore(Guarded([this] { DXDrawRestore(); }));
 
     DXTimer->SetActiveOnly(true);
     DXTimer->SetInterval(0);
@@ -166,10 +167,22 @@ void TMain::FormActivate()
 void TMain::DXDrawInitialize()
 {
     DXTimer->SetEnabled(true);
-    // The picture lists draw through this surface, so their sources are built with it.
-    ImageList.Build();
-    ImageListPsy.Build();
-    composer_.Invalidate();
+    PrepareDrawing();
+}
+
+void TMain::DXDrawRestore()
+{
+    PrepareDrawing();
+}
+
+void TMain::PrepareDrawing()
+{
+    // The picture lists draw through this surface, so their sources are built with
+    // it, at its pixel ratio; so are the texts.
+    const qreal ratio = DXDraw->PixelRatio();
+    ImageList.Build(ratio);
+    ImageListPsy.Build(ratio);
+    composer_.SetPixelRatio(ratio);
 }
 
 void TMain::DXDrawFinalize()

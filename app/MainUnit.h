@@ -59,6 +59,8 @@ public:
 
     void DXDrawInitialize();
     void DXDrawFinalize();
+    // The surfaces were made anew for a screen of another pixel ratio.
+    void DXDrawRestore();
     void FormActivate();
     void DXTimerTimer(std::int32_t lagCount);
     void FormCreate();
@@ -80,6 +82,7 @@ protected:
 
 private:
     void CreateMenu();
+    void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
     // Frames stop while the menu bar is busy or an error box is open, and run otherwise.

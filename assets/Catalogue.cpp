@@ -14,9 +14,12 @@ constexpr QRgb Black = 0xFF000000;
 constexpr QRgb Green = 0xFF008000;
 constexpr QRgb RoadGrey = 0xFFE7E7E7;  // the sprites are painted on the road's own grey
 
-PictureEntry Entry(const char* name, int width, int height, QRgb key)
+// The post and the dash are drawn on the pixel grid, with hard edges against their key.
+enum class Edges { Soft, Hard };
+
+PictureEntry Entry(const char* name, int width, int height, QRgb key, Edges edges = Edges::Soft)
 {
-    return {QStringLiteral(":/pictures/") + QString::fromLatin1(name), QSize(width, height), key};
+    return {QStringLiteral(":/pictures/") + QString::fromLatin1(name), QSize(width, height), key, edges == Edges::Hard};
 }
 
 }  // namespace
@@ -24,9 +27,12 @@ PictureEntry Entry(const char* name, int width, int height, QRgb key)
 const std::array<PictureEntry, 6>& SceneryCatalogue()
 {
     static const std::array<PictureEntry, 6> catalogue{
-        Entry("road.svg", 640, 480, Olive),       Entry("post.svg", 40, 50, White),
-        Entry("dash.svg", 10, 40, Black),         Entry("sky.svg", 640, 101, Green),
-        Entry("handlebars.svg", 140, 70, RoadGrey), Entry("dropping.svg", 41, 31, RoadGrey),
+        Entry("road.svg", 640, 480, Olive),
+        Entry("post.svg", 40, 50, White, Edges::Hard),
+        Entry("dash.svg", 10, 40, Black, Edges::Hard),
+        Entry("sky.svg", 640, 101, Green),
+        Entry("handlebars.svg", 140, 70, RoadGrey),
+        Entry("dropping.svg", 41, 31, RoadGrey),
     };
     return catalogue;
 }

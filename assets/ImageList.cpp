@@ -3,18 +3,37 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <stdexcept>
 
-QImage RasterisePicture(const QString& resource, QSize size, QRgb background)
+namespace {
+
+QImage Rendered(QSvgRenderer& renderer, QSize size, QRgb background)
 {
-    QSvgRenderer renderer(resource);
-    if (!renderer.isValid())
-        throw std::runtime_error("Obrázek " + resource.toStdString() + " nelze načíst.");
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(background);
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return picture;
+}
+
+}  // namespace
+
+QImage RasterisePicture(const PictureEntry& entry, qreal ratio)
+{
+    QSvgRenderer renderer(entry.Resource);
+    if (!renderer.isValid())
+        throw std::runtime_error("Obrázek " + entry.Resource.toStdString() + " nelze načíst.");
+    const QSize size = (QSizeF(entry.Size) * ratio).toSize();
+    const qreal whole = std::ceil(ratio);
+    if (!entry.HardEdges || whole == ratio)
+        return Rendered(renderer, size, entry.Key);
+    // The renderer always smooths, and at a fractional ratio the grid's edges fall
+    // between pixels, where smoothing would mix picture and key into shades that
+    // are neither. Drawn at the next whole ratio, where the edges stay on pixel
+    // boundaries, and then reduced by picking pixels, every pixel stays one or the other.
+    return Rendered(renderer, (QSizeF(entry.Size) * whole).toSize(), entry.Key)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QImage ColourKeyed(const QImage& picture, QRgb key)
@@ -35,19 +54,22 @@ QImage ColourKeyed(const QImage& picture, QRgb key)
     return anyKeyed ? keyed : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-TDXImageList::TDXImageList(std::span<const PictureEntry> catalogue)
+TDXImageList::TDXImageList(std::span<const PictureEntry> catalogue) : entries_(catalogue.begin(), catalogue.end())
 {
-    for (const PictureEntry& entry : catalogue) {
-        keys_.push_back(entry.Key);
-        pictures_.push_back(RasterisePicture(entry.Resource, entry.Size, entry.Key));
-    }
+    for (const PictureEntry& entry : entries_)
+        pictures_.push_back(RasterisePicture(entry, ratio_));
 }
 
-void TDXImageList::Build()
+void TDXImageList::Build(qreal ratio)
 {
+    if (ratio != ratio_) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            pictures_[i] = RasterisePicture(entries_[i], ratio);
+        ratio_ = ratio;
+    }
     sources_.clear();
     for (std::size_t i = 0; i < pictures_.size(); ++i)
-        sources_.push_back(ColourKeyed(pictures_[i], keys_[i]));
+        sources_.push_back(ColourKeyed(pictures_[i], entries_[i].Key));
 }
 
 void TDXImageList::Release()

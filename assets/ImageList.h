@@ -8,37 +8,48 @@
 #include <span>
 #include <vector>
 
-// One picture of a list: where its drawing is stored, its size and its colour key.
+// One picture of a list: where its drawing is stored, its size in logical pixels,
+// its colour key, and whether it is drawn on the pixel grid (hard edges, no
+// shades between the picture and the key).
 struct PictureEntry {
     QString Resource;
     QSize Size;
     QRgb Key;
+    bool HardEdges = false;
 };
 
-// A list of colour-keyed pictures. Each is rasterised once, when the list is
-// made; its drawing source, in which the key colour has become transparent, is
-// built whenever the drawing surface is set up and dropped when it goes.
+// A list of colour-keyed pictures, rasterised from their drawings at the screen's
+// pixel ratio. Their drawing sources, in which the key colour has become
+// transparent, are built whenever the drawing surface is set up or made anew for
+// another ratio, and dropped when it goes.
 class TDXImageList {
 public:
+    // Rasterises every picture at its logical size.
     explicit TDXImageList(std::span<const PictureEntry> catalogue);
 
     int Count() const { return static_cast<int>(pictures_.size()); }
+    // The picture as last rasterised, without its key applied.
     const QImage& Picture(int index) const { return pictures_.at(static_cast<std::size_t>(index)); }
 
-    void Build();
+    // Builds the drawing sources for surfaces of `ratio` device pixels per logical
+    // pixel, rasterising the pictures again if the ratio is new.
+    void Build(qreal ratio);
     void Release();
     // The drawing sources by index; empty until built. A picture without a key
     // pixel stays opaque and is copied as it is.
     std::span<const QImage> Sources() const { return sources_; }
 
 private:
-    std::vector<QRgb> keys_;
+    std::vector<PictureEntry> entries_;
     std::vector<QImage> pictures_;
+    qreal ratio_ = 1.0;
     std::vector<QImage> sources_;
 };
 
-// Rasterises an SVG to exactly `size`, on a background of `background`.
-QImage RasterisePicture(const QString& resource, QSize size, QRgb background);
+// Rasterises a picture at `ratio` device pixels per logical pixel, on a background
+// of its key colour. The size is rounded to whole pixels and the drawing stretched
+// to fill it, so no row or column is left part-covered.
+QImage RasterisePicture(const PictureEntry& entry, qreal ratio);
 
 // The picture with every pixel equal to `key` made transparent and all others opaque.
 QImage ColourKeyed(const QImage& picture, QRgb key);

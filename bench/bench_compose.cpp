@@ -44,8 +44,8 @@ struct Scene {
     TDXImageList dogs{DogCatalogue()};
     Scene()
     {
-        scenery.Build();
-        dogs.Build();
+        scenery.Build(1.0);
+        dogs.Build(1.0);
     }
 };
 

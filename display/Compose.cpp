@@ -14,7 +14,7 @@ constexpr std::int32_t DroppingFirstY = 90;
 constexpr std::int32_t DroppingLastY = 500;
 constexpr std::int32_t DogFirstY = 70;
 
-// Text heights in pixels: 12 and 5 points at 96 pixels per inch.
+// Text heights in logical pixels: 12 and 5 points at 96 pixels per inch.
 constexpr int ScorePixels = 16;
 constexpr int FrameRatePixels = 7;
 constexpr QPoint ScoreAt{200, 0};
@@ -58,9 +58,27 @@ QPoint PostPosition(const TPost& post, bool leftSide)
 }
 
 FrameComposer::FrameComposer(const QString& fontFamily)
-    : score_(TextFont(fontFamily, ScorePixels), QStringLiteral("Body: ")),
+    : fontFamily_(fontFamily),
+      score_(TextFont(fontFamily, ScorePixels), QStringLiteral("Body: ")),
       frameRate_(TextFont(fontFamily, FrameRatePixels), QStringLiteral("FPS: "))
 {
+}
+
+void FrameComposer::SetPixelRatio(qreal ratio)
+{
+    Invalidate();
+    if (DeviceScale(ratio) == scale_)
+        return;
+    scale_ = DeviceScale(ratio);
+    // Shaped anew at the device size, so that hinting fits the glyphs to the dense
+    // screen's own pixels rather than to logical ones scaled up.
+    score_ = GlyphText(TextFont(fontFamily_, scale_.Length(ScorePixels)), QStringLiteral("Body: "));
+    frameRate_ = GlyphText(TextFont(fontFamily_, scale_.Length(FrameRatePixels)), QStringLiteral("FPS: "));
+}
+
+Placed FrameComposer::Place(const QImage* picture, QPoint at) const
+{
+    return {picture, at, picture != nullptr ? scale_.LogicalSize(picture->size()) : QSize()};
 }
 
 FramePlan FrameComposer::Plan(const GameState& state, const ScenePictures& pictures, std::int32_t measuredFps)
@@ -69,55 +87,60 @@ FramePlan FrameComposer::Plan(const GameState& state, const ScenePictures& pictu
     std::size_t slot = 0;
     const QImage* dash = PictureOf(pictures.Scenery, Scenery::Dash);
     for (std::int32_t dashY : state.Dashes)
-        frame.Sprites[slot++] = {dash, {DashX, dashY}};
+        frame.Sprites[slot++] = Place(dash, {DashX, dashY});
     const QImage* post = PictureOf(pictures.Scenery, Scenery::Post);
     for (std::size_t i = 0; i < state.Posts.size(); ++i)
-        frame.Sprites[slot++] = {post, PostPosition(state.Posts[i], IsLeftPost(i))};
+        frame.Sprites[slot++] = Place(post, PostPosition(state.Posts[i], IsLeftPost(i)));
     const bool droppingShown = state.DroppingY >= DroppingFirstY && state.DroppingY <= DroppingLastY;
-    frame.Sprites[slot++]
-        = {droppingShown ? PictureOf(pictures.Scenery, Scenery::Dropping) : nullptr, {state.DroppingX, state.DroppingY}};
+    frame.Sprites[slot++] = Place(droppingShown ? PictureOf(pictures.Scenery, Scenery::Dropping) : nullptr,
+                                  {state.DroppingX, state.DroppingY});
     for (const TDog& dog : state.Dogs) {
         const QImage* picture = PictureOf(pictures.Dogs, dog.Hit ? DogPicture::HitDog : DogPicture::Dog);
-        frame.Sprites[slot++] = {dog.Y >= DogFirstY ? picture : nullptr, {dog.X, dog.Y}};
+        frame.Sprites[slot++] = Place(dog.Y >= DogFirstY ? picture : nullptr, {dog.X, dog.Y});
     }
-    frame.Sprites[slot] = {PictureOf(pictures.Scenery, Scenery::Handlebars), {state.BikeX, HandlebarsY}};
+    frame.Sprites[slot] = Place(PictureOf(pictures.Scenery, Scenery::Handlebars), {state.BikeX, HandlebarsY});
     frame.Score = state.Score;
     frame.FrameRate = measuredFps;
-    frame.ScoreArea = score_.Area(ScoreAt, state.Score);
-    frame.FrameRateArea = frameRate_.Area(FrameRateAt, measuredFps);
+    // The texts are laid out in device pixels; change tracking takes the logical area around them.
+    frame.ScoreArea = scale_.Covering(score_.Area(scale_.Point(ScoreAt), state.Score));
+    frame.FrameRateArea = scale_.Covering(frameRate_.Area(scale_.Point(FrameRateAt), measuredFps));
     frame.Valid = true;
     return frame;
 }
 
-void FrameComposer::DrawArea(QPainter& painter, const FramePlan& frame, const ScenePictures& pictures, QRect area)
+void FrameComposer::DrawArea(QPainter& painter, const FramePlan& frame, const ScenePictures& pictures,
+                             QRect deviceArea)
 {
     // Cleared to black first, as a whole frame is, then every layer that reaches into
     // the area. Where the opaque road covers the area the clear could not be seen.
     const QImage* road = PictureOf(pictures.Scenery, Scenery::Road);
-    if (road == nullptr || road->hasAlphaChannel() || !road->rect().contains(area))
-        painter.fillRect(area, Qt::black);
-    DrawPart(painter, road, {0, 0}, area);
-    for (std::size_t i = 0; i < FramePlan::FirstPost; ++i)
-        DrawPart(painter, frame.Sprites[i].Picture, frame.Sprites[i].At, area);
-    DrawPart(painter, PictureOf(pictures.Scenery, Scenery::Sky), {0, 0}, area);
-    for (std::size_t i = FramePlan::FirstPost; i < FramePlan::SpriteCount; ++i)
-        DrawPart(painter, frame.Sprites[i].Picture, frame.Sprites[i].At, area);
+    if (road == nullptr || road->hasAlphaChannel() || !road->rect().contains(deviceArea))
+        painter.fillRect(deviceArea, Qt::black);
+    DrawPart(painter, road, {0, 0}, deviceArea);
+    auto drawSprites = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i)
+            DrawPart(painter, frame.Sprites[i].Picture, scale_.Point(frame.Sprites[i].At), deviceArea);
+    };
+    drawSprites(0, FramePlan::FirstPost);
+    DrawPart(painter, PictureOf(pictures.Scenery, Scenery::Sky), {0, 0}, deviceArea);
+    drawSprites(FramePlan::FirstPost, FramePlan::SpriteCount);
     // Unsmoothed glyphs cover their pixels fully, so a text drawn whole again
     // over the part outside the area changes nothing there.
-    if (frame.ScoreArea.intersects(area))
-        score_.Draw(painter, ScoreAt, frame.Score, black_);
-    if (frame.FrameRateArea.intersects(area))
-        frameRate_.Draw(painter, FrameRateAt, frame.FrameRate, white_);
+    if (scale_.Area(frame.ScoreArea).intersects(deviceArea))
+        score_.Draw(painter, scale_.Point(ScoreAt), frame.Score, black_);
+    if (scale_.Area(frame.FrameRateArea).intersects(deviceArea))
+        frameRate_.Draw(painter, scale_.Point(FrameRateAt), frame.FrameRate, white_);
 }
 
 std::span<const QRect> FrameComposer::Compose(BackSurface surface, const GameState& state,
                                               const ScenePictures& pictures, std::int32_t measuredFps)
 {
     const QPaintDevice& device = *surface.Canvas.device();
+    const QRect deviceSurface(0, 0, device.width(), device.height());
     const FramePlan frame = Plan(state, pictures, measuredFps);
-    damage_.Track(previous_, frame, QRect(0, 0, device.width(), device.height()));
+    damage_.Track(previous_, frame, scale_.Covering(deviceSurface));
     for (const QRect& area : damage_.ToRedraw(surface.Age))
-        DrawArea(surface.Canvas, frame, pictures, area);
+        DrawArea(surface.Canvas, frame, pictures, scale_.Area(area) & deviceSurface);
     previous_ = frame;
     return damage_.Changed();
 }

@@ -2,6 +2,7 @@
 
 #include "display/BackSurface.h"
 #include "display/Damage.h"
+#include "display/DeviceScale.h"
 #include "display/FramePlan.h"
 #include "display/GlyphText.h"
 #include "display/ScenePictures.h"
@@ -21,11 +22,20 @@ QPoint PostPosition(const TPost& post, bool leftSide);
 // cleared and drawn again only where something moved since, layer by layer as
 // in a whole frame: the result is the same to the pixel, and a frame costs a
 // fraction of the memory traffic.
+//
+// The frame is planned and its changes tracked in logical pixels; only drawing
+// places it on the surface's device pixels, with pictures and texts made for
+// the surface's pixel ratio.
 class FrameComposer {
 public:
+    // Texts set for a surface of one device pixel per logical pixel.
     explicit FrameComposer(const QString& fontFamily);
 
-    // Returns the areas in which this frame differs from the one before.
+    // Sets the texts for surfaces of `ratio` device pixels per logical pixel, to go
+    // with pictures rasterised at that ratio; the next frame is composed whole.
+    void SetPixelRatio(qreal ratio);
+
+    // Returns the logical areas in which this frame differs from the one before.
     std::span<const QRect> Compose(BackSurface surface, const GameState& state, const ScenePictures& pictures,
                                    std::int32_t measuredFps);
 
@@ -34,8 +44,11 @@ public:
 
 private:
     FramePlan Plan(const GameState& state, const ScenePictures& pictures, std::int32_t measuredFps);
-    void DrawArea(QPainter& painter, const FramePlan& frame, const ScenePictures& pictures, QRect area);
+    void DrawArea(QPainter& painter, const FramePlan& frame, const ScenePictures& pictures, QRect deviceArea);
+    Placed Place(const QImage* picture, QPoint at) const;
 
+    QString fontFamily_;
+    DeviceScale scale_;
     GlyphText score_;
     GlyphText frameRate_;
     // Made once: a pen made from a colour in every frame would cost an allocation.

@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -27,25 +28,12 @@ void TDXDraw::Initialize()
     if (setUpTried_)
         return;
     setUpTried_ = true;
-    presenter_ = X11SharedImage::Create(*this, surfaceSize_);
-    if (presenter_ == nullptr)
-        presenter_ = CreateWaylandSurface(*this, surfaceSize_);
-    if (presenter_ != nullptr) {
-        surfaceCount_ = SurfacePresenter::ImageCount;
-        for (int i = 0; i < surfaceCount_; ++i)
-            surfaces_[static_cast<std::size_t>(i)] = &presenter_->Image(i);
-    } else {
-        ownSurface_ = QImage(surfaceSize_, QImage::Format_RGB32);
-    }
-    for (int i = 0; i < surfaceCount_; ++i) {
-        QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
-        if (surface.isNull() || surfaceSize_.isEmpty())
-            throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
-        surface.fill(0U);
-        if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
-            throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
-    }
+    MakeSurfaces();
     initialized_ = true;
+    if (QWindow* window = this->window()->windowHandle()) {
+        connect(window, &QWindow::screenChanged, this, &TDXDraw::FollowScreen);
+        FollowScreen(window->screen());
+    }
     if (onInitialize_)
         onInitialize_();
 }
@@ -57,6 +45,36 @@ void TDXDraw::Finalize()
     if (onFinalize_)
         onFinalize_();
     initialized_ = false;
+    disconnect(screenRatio_);
+    DropSurfaces();
+}
+
+void TDXDraw::MakeSurfaces()
+{
+    scale_ = DeviceScale(devicePixelRatioF());
+    const QSize size = scale_.Size(surfaceSize_);
+    presenter_ = X11SharedImage::Create(*this, size);
+    if (presenter_ == nullptr)
+        presenter_ = CreateWaylandSurface(*this, size);
+    if (presenter_ != nullptr) {
+        surfaceCount_ = SurfacePresenter::ImageCount;
+        for (int i = 0; i < surfaceCount_; ++i)
+            surfaces_[static_cast<std::size_t>(i)] = &presenter_->Image(i);
+    } else {
+        ownSurface_ = QImage(size, QImage::Format_RGB32);
+    }
+    for (int i = 0; i < surfaceCount_; ++i) {
+        QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
+        if (surface.isNull() || size.isEmpty())
+            throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
+        surface.fill(0U);
+        if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
+            throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
+    }
+}
+
+void TDXDraw::DropSurfaces()
+{
     for (QPainter& canvas : canvases_) {
         if (canvas.isActive())
             canvas.end();
@@ -65,8 +83,35 @@ void TDXDraw::Finalize()
     surfaceCount_ = 1;
     back_ = 0;
     shown_ = 0;
+    drawnInFrame_ = {};
     presenter_.reset();
     ownSurface_ = QImage();
+}
+
+void TDXDraw::FollowScreen(QScreen* screen)
+{
+    disconnect(screenRatio_);
+    // A screen's ratio changes with its resolution, which Qt reports as a change of its dots per inch.
+    if (screen != nullptr)
+        screenRatio_ = connect(screen, &QScreen::physicalDotsPerInchChanged, this, &TDXDraw::MatchPixelRatio);
+    MatchPixelRatio();
+}
+
+void TDXDraw::MatchPixelRatio()
+{
+    if (!initialized_ || DeviceScale(devicePixelRatioF()) == scale_)
+        return;
+    DropSurfaces();
+    try {
+        MakeSurfaces();
+    } catch (const std::runtime_error&) {
+        // Like a display that cannot be restored: no frames, until the next change of screen.
+        DropSurfaces();
+        return;
+    }
+    if (onRestore_)
+        onRestore_();
+    update();
 }
 
 bool TDXDraw::CanDraw() const
@@ -111,13 +156,17 @@ void TDXDraw::Flip(std::span<const QRect> changed)
 void TDXDraw::Present(std::span<const QRect> areas)
 {
     if (presenter_ != nullptr) {
-        presenter_->Present(shown_, areas);
+        deviceAreas_.clear();
+        for (const QRect& area : areas)
+            deviceAreas_.push_back(scale_.Area(area) & Surface().rect());
+        presenter_->Present(shown_, deviceAreas_);
         return;
     }
     QRect changed;
     for (const QRect& area : areas)
         changed |= area;
-    repaint(changed);
+    // At a fractional ratio the area's device pixels reach into the logical pixels around it.
+    repaint(scale_.Covering(scale_.Area(changed)));
 }
 
 void TDXDraw::moveEvent(QMoveEvent* event)
@@ -140,7 +189,7 @@ void TDXDraw::paintEvent(QPaintEvent* event)
         // does the control before its first frame, and a bump uncovers it at once.
         if (!testAttribute(Qt::WA_PaintOnScreen))
             QPainter(this).fillRect(event->rect(), palette().button());
-        const QRect whole = rect();
+        const QRect whole = Surface().rect();
         if (frame_ > 0 || testAttribute(Qt::WA_PaintOnScreen))
             presenter_->Present(shown_, {&whole, 1});
         return;
@@ -151,6 +200,12 @@ void TDXDraw::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), palette().button());
         return;
     }
-    // One surface pixel per logical pixel; on dense screens they are scaled up without smoothing.
-    painter.drawImage(event->rect(), Surface(), event->rect());
+    // The surface holds the window's own device pixels, so each part goes to the same
+    // device pixels unscaled, however many a logical pixel has.
+    const QImage& surface = Surface();
+    const qreal ratio = scale_.Ratio();
+    for (const QRect& area : event->region()) {
+        const QRect device = scale_.Area(area) & surface.rect();
+        painter.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), surface, device);
+    }
 }

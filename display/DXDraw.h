@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/BackSurface.h"
+#include "display/DeviceScale.h"
 #include "display/SurfacePresenter.h"
 #include "display/VBlank.h"
 
@@ -13,9 +14,15 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
+
+class QScreen;
 
 // The drawing control: a 640×480 back surface that every frame is composed on,
-// shown in the window at the control's current position.
+// shown in the window at the control's current position. The surface has the
+// screen's own resolution: on a dense screen it holds 640×480 logical pixels
+// drawn with PixelRatio() device pixels a side, and it is made anew when the
+// window moves to a screen of another ratio.
 class TDXDraw : public QWidget {
     Q_OBJECT
 
@@ -28,6 +35,9 @@ public:
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }
     void SetOnFinalize(std::function<void()> handler) { onFinalize_ = std::move(handler); }
+    // Raised once the surfaces were made anew for another pixel ratio: what is drawn
+    // on them must be prepared again for PixelRatio().
+    void SetOnRestore(std::function<void()> handler) { onRestore_ = std::move(handler); }
 
     // Set-up runs once, when the window is first shown; a failure throws with a
     // message for the player and is never retried.
@@ -37,13 +47,15 @@ public:
 
     // Also false while the window system still reads the back surface after a short wait.
     bool CanDraw() const;
-    // The frame last shown (before the first, the cleared back surface).
+    // Device pixels per logical pixel of the surfaces.
+    qreal PixelRatio() const { return scale_.Ratio(); }
+    // The frame last shown (before the first, the cleared back surface), in device pixels.
     const QImage& Surface() const { return *surfaces_[static_cast<std::size_t>(shown_)]; }
     // The surface to draw the next frame on, with its age. Its painter stays open
     // from set-up to release, so a frame needs no new one.
     BackSurface Back();
-    // Waits for the vertical blank, then shows the areas of the back surface
-    // that the frame changed (the rest shows the same pixels already).
+    // Waits for the vertical blank, then shows the logical areas of the back
+    // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
 
     int Top() const { return y(); }
@@ -56,9 +68,14 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void MakeSurfaces();
+    void DropSurfaces();
+    void FollowScreen(QScreen* screen);
+    void MatchPixelRatio();
     void Present(std::span<const QRect> areas);
 
     QSize surfaceSize_;
+    DeviceScale scale_;
     // Shared with the X server or the Wayland compositor where it can be; otherwise
     // the widget paints its own copy.
     std::unique_ptr<SurfacePresenter> presenter_;
@@ -71,9 +88,13 @@ private:
     // Per surface, the number of the frame last drawn on it; 0 for none.
     std::array<std::uint64_t, 2> drawnInFrame_{};
     std::uint64_t frame_ = 0;
+    // The areas of a frame in device pixels; kept, so that a frame needs no memory.
+    std::vector<QRect> deviceAreas_;
+    QMetaObject::Connection screenRatio_;
     VBlankWait vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;
+    std::function<void()> onRestore_;
     bool setUpTried_ = false;
     bool initialized_ = false;
 };

@@ -10,16 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 
-// One picture of a frame and where it goes; no picture, nothing drawn.
+// One picture of a frame, where it goes and the logical size it covers; no picture,
+// nothing drawn.
 struct Placed {
     const QImage* Picture = nullptr;
     QPoint At;
+    QSize Size;
 
-    QRect Area() const { return Picture != nullptr ? QRect(At, Picture->size()) : QRect(); }
+    QRect Area() const { return Picture != nullptr ? QRect(At, Size) : QRect(); }
     bool operator==(const Placed&) const = default;
 };
 
-// What one frame shows and where: the sprites in drawing order and the two texts.
+// What one frame shows and where, in logical pixels: the sprites in drawing order and the two texts.
 struct FramePlan {
     // Dashes, posts, the dropping, the dogs and the handlebars. The sky is drawn between the
     // dashes and the posts.

@@ -14,8 +14,9 @@ public:
 
     virtual ~SurfacePresenter() = default;
 
+    // The images have the control's device pixels.
     virtual QImage& Image(int index) = 0;
-    // Has these areas of one image shown in the control; returns at once.
+    // Has these areas of one image, in its device pixels, shown in the control; returns at once.
     virtual void Present(int index, std::span<const QRect> areas) = 0;
     // Returns true once the window system no longer reads the image, so that it
     // can be drawn into again; false if it still does after a short wait.

@@ -76,7 +76,7 @@ std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize si
         return nullptr;
     auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr || widget.devicePixelRatioF() != 1.0 || size.isEmpty())
+    if (connection == nullptr || size.isEmpty())
         return nullptr;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (shm == nullptr || shm->present == 0)

@@ -13,13 +13,13 @@
 class QWidget;
 
 // Two surfaces in memory shared with the X server, shown in a widget's own
-// window by the server itself. Spares the process a copy of every frame and the
-// toolkit's repaint work; with two, a frame is drawn into one while the server
-// still reads the other, and nobody waits.
+// window by the server itself, in the window's device pixels. Spares the process
+// a copy of every frame and the toolkit's repaint work; with two, a frame is
+// drawn into one while the server still reads the other, and nobody waits.
 class X11SharedImage : public SurfacePresenter {
 public:
     // Null where the display cannot take shared-memory images of the widget's
-    // format (not X11, a remote display, an unusual visual, a scaled screen).
+    // format (not X11, a remote display, an unusual visual). `size` is in device pixels.
     static std::unique_ptr<X11SharedImage> Create(QWidget& widget, QSize size);
     ~X11SharedImage() override;
 

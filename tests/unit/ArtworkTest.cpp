@@ -161,10 +161,10 @@ TEST(ImageList, SourcesExistOnlyWhileTheSurfaceIsSetUp)
 {
     TDXImageList list(DogCatalogue());
     EXPECT_TRUE(list.Sources().empty());
-    list.Build();
+    list.Build(1.0);
     const QImage first = list.Sources()[0];
     list.Release();
     EXPECT_TRUE(list.Sources().empty());
-    list.Build();
+    list.Build(1.0);
     EXPECT_EQ(list.Sources()[0], first);
 }

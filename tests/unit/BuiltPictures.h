@@ -11,8 +11,8 @@ struct BuiltPictures {
 
     BuiltPictures()
     {
-        scenery.Build();
-        dogs.Build();
+        scenery.Build(1.0);
+        dogs.Build(1.0);
     }
 
     const QImage& Source(Scenery picture) const { return scenery.Sources()[static_cast<std::size_t>(picture)]; }

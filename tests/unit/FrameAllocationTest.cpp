@@ -54,8 +54,8 @@ TEST(FrameAllocation, ComposingAllocatesNothingAfterTheFirstFrames)
 {
     TDXImageList scenery(SceneryCatalogue());
     TDXImageList dogs(DogCatalogue());
-    scenery.Build();
-    dogs.Build();
+    scenery.Build(1.0);
+    dogs.Build(1.0);
     QImage surface(640, 480, QImage::Format_RGB32);
     QPainter painter(&surface);
     FrameComposer composer(GameFontFamily());

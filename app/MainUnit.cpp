@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -25,6 +27,19 @@ constexpr int BumpTop = -10;
 // Composition picks the pictures by their place in the catalogues.
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(SceneryCatalogue())>> == SceneryCount);
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(DogCatalogue())>> == DogPictureCount);
+
+// Moved to a screen of another pixel ratio, the window and the windows of its own
+// inside it (the shared surface gives the picture one, and so its parent and the
+// menu bar) keep their device pixels. Placed again, each takes its logical
+// geometry at the new ratio, and the picture fills the window.
+void KeepLogicalGeometry(QWidget& window)
+{
+    window.windowHandle()->resize(window.size());
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+        if (QWindow* own = part->windowHandle(); own != nullptr && !part->isWindow())
+            own->setGeometry(part->geometry());
+    }
+}
 
 }  // namespace
 
@@ -306,5 +321,7 @@ void TMain::showEvent(QShowEvent* event)
     CentreOnScreen(*this, poScreenCenter);
     // The window shown first takes the keyboard: without a window manager nobody else gives it.
     activateWindow();
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] { KeepLogicalGeometry(*this); });
     Guarded([this] { DXDraw->Initialize(); })();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,48 @@ QImage Rendered(QSvgRenderer& renderer, QSize size, QRgb background)
     return picture;
 }
 
+// The key belongs to the surround, which reaches the picture's border. Rasterised
+// finer, a narrow gap between two shapes can leave a pixel of the background
+// enclosed by the picture; keyed, it would be a hole. Such pixels are moved one
+// step off the key, which looks the same.
+void CloseHoles(QImage& picture, QRgb key)
+{
+    const QRgb opaqueKey = key | 0xFF000000U;
+    const int width = picture.width();
+    std::vector<bool> surround(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height()));
+    std::vector<QPoint> next;
+    auto reach = [&](int x, int y) {
+        const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        if (picture.rect().contains(x, y) && !surround[at] && picture.pixel(x, y) == opaqueKey) {
+            surround[at] = true;
+            next.emplace_back(x, y);
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, picture.height() - 1);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!next.empty()) {
+        const QPoint at = next.back();
+        next.pop_back();
+        reach(at.x() - 1, at.y());
+        reach(at.x() + 1, at.y());
+        reach(at.x(), at.y() - 1);
+        reach(at.x(), at.y() + 1);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == opaqueKey && !surround[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)])
+                row[x] = opaqueKey ^ 1U;
+        }
+    }
+}
+
 }  // namespace
 
 QImage RasterisePicture(const PictureEntry& entry, qreal ratio)
@@ -26,14 +69,19 @@ QImage RasterisePicture(const PictureEntry& entry, qreal ratio)
         throw std::runtime_error("Obrázek " + entry.Resource.toStdString() + " nelze načíst.");
     const QSize size = (QSizeF(entry.Size) * ratio).toSize();
     const qreal whole = std::ceil(ratio);
-    if (!entry.HardEdges || whole == ratio)
-        return Rendered(renderer, size, entry.Key);
-    // The renderer always smooths, and at a fractional ratio the grid's edges fall
-    // between pixels, where smoothing would mix picture and key into shades that
-    // are neither. Drawn at the next whole ratio, where the edges stay on pixel
-    // boundaries, and then reduced by picking pixels, every pixel stays one or the other.
-    return Rendered(renderer, (QSizeF(entry.Size) * whole).toSize(), entry.Key)
-        .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage picture;
+    if (!entry.HardEdges || whole == ratio) {
+        picture = Rendered(renderer, size, entry.Key);
+    } else {
+        // The renderer always smooths, and at a fractional ratio the grid's edges fall
+        // between pixels, where smoothing would mix picture and key into shades that
+        // are neither. Drawn at the next whole ratio, where the edges stay on pixel
+        // boundaries, and then reduced by picking pixels, every pixel stays one or the other.
+        picture = Rendered(renderer, (QSizeF(entry.Size) * whole).toSize(), entry.Key)
+                      .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    CloseHoles(picture, entry.Key);
+    return picture;
 }
 
 QImage ColourKeyed(const QImage& picture, QRgb key)

@@ -4,23 +4,39 @@
 #include "assets/ImageList.h"
 #include "display/ScenePictures.h"
 
-// Both picture lists with their drawing sources built, made once for a test program.
+#include <map>
+#include <memory>
+#include <vector>
+
+// Both picture lists with their drawing sources built at one pixel ratio, made
+// once per ratio for a test program.
 struct BuiltPictures {
     TDXImageList scenery{SceneryCatalogue()};
     TDXImageList dogs{DogCatalogue()};
 
-    BuiltPictures()
+    explicit BuiltPictures(qreal ratio)
     {
-        scenery.Build(1.0);
-        dogs.Build(1.0);
+        scenery.Build(ratio);
+        dogs.Build(ratio);
     }
 
     const QImage& Source(Scenery picture) const { return scenery.Sources()[static_cast<std::size_t>(picture)]; }
     const QImage& Source(DogPicture picture) const { return dogs.Sources()[static_cast<std::size_t>(picture)]; }
-
-    static const BuiltPictures& Get()
+    ScenePictures Scene() const { return {scenery.Sources(), dogs.Sources()}; }
+    // Every drawing source of both lists, scenery first.
+    std::vector<QImage> All() const
     {
-        static const BuiltPictures pictures;
-        return pictures;
+        std::vector<QImage> all(scenery.Sources().begin(), scenery.Sources().end());
+        all.insert(all.end(), dogs.Sources().begin(), dogs.Sources().end());
+        return all;
+    }
+
+    static const BuiltPictures& Get(qreal ratio = 1.0)
+    {
+        static std::map<qreal, std::unique_ptr<const BuiltPictures>> built;
+        auto& pictures = built[ratio];
+        if (pictures == nullptr)
+            pictures = std::make_unique<const BuiltPictures>(ratio);
+        return *pictures;
     }
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-DeviceScale::DeviceScale(qreal ratio) : ratio_(ratio), margin_(ratio == std::round(ratio) ? 0 : 1) {}
+DeviceScale::DeviceScale(qreal ratio) : ratio_(ratio) {}
 
 int DeviceScale::Length(int logical) const
 {
@@ -14,10 +14,10 @@ QRect DeviceScale::Area(QRect logical) const
 {
     if (logical.isEmpty())
         return {};
-    const auto left = static_cast<int>(std::floor(logical.x() * ratio_)) - margin_;
-    const auto top = static_cast<int>(std::floor(logical.y() * ratio_)) - margin_;
-    const auto right = static_cast<int>(std::ceil((logical.x() + logical.width()) * ratio_)) + margin_;
-    const auto bottom = static_cast<int>(std::ceil((logical.y() + logical.height()) * ratio_)) + margin_;
+    const auto left = static_cast<int>(std::floor(logical.x() * ratio_));
+    const auto top = static_cast<int>(std::floor(logical.y() * ratio_));
+    const auto right = static_cast<int>(std::ceil((logical.x() + logical.width()) * ratio_));
+    const auto bottom = static_cast<int>(std::ceil((logical.y() + logical.height()) * ratio_));
     return {left, top, right - left, bottom - top};
 }
 

@@ -19,16 +19,16 @@ public:
     QPoint Point(QPoint logical) const { return {Length(logical.x()), Length(logical.y())}; }
     QSize Size(QSize logical) const { return {Length(logical.width()), Length(logical.height())}; }
 
-    // The device pixels that anything drawn within a logical area can touch. At a
-    // fractional ratio a picture's rounded position and size may reach one device
-    // pixel past the area's scaled edge, so the area grows by one pixel each side.
+    // The device pixels a logical area covers, whole pixels outwards.
     QRect Area(QRect logical) const;
     // The logical area whose device pixels include all of these.
     QRect Covering(QRect device) const;
-    // The logical size whose device pixels include a picture of this device size.
+    // The logical size of a picture of this device size, whole pixels upwards. Placed
+    // at Point(at), the picture stays within Area(QRect(at, LogicalSize(size))): its
+    // position is at most half a pixel past at × ratio, and the size rounded up
+    // leaves at least that much to spare at the far edge.
     QSize LogicalSize(QSize device) const;
 
 private:
     qreal ratio_;
-    int margin_;
 };

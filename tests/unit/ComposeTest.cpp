@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -42,15 +43,96 @@ GameState EmptyRoad()
     return state;
 }
 
-// Composes on the usual surface, or on a taller one to see what falls below it.
-QImage Compose(const GameState& state, std::int32_t fps = 0, int height = 480)
+// The scene of a new run, before anything moved.
+GameState StartScene()
 {
-    QImage frame(640, height, QImage::Format_RGB32);
+    GameState state;
+    Random random([] { return std::uint64_t{3}; });
+    ResetScene(state, random);
+    return state;
+}
+
+// The surface of `height` logical rows at a pixel ratio, in device pixels.
+QSize DeviceSize(qreal ratio, int height = 480)
+{
+    return (QSizeF(640, height) * ratio).toSize();
+}
+
+// Composes on the usual surface, or on a taller one to see what falls below it.
+QImage Compose(const GameState& state, std::int32_t fps = 0, int height = 480, qreal ratio = 1.0)
+{
+    QImage frame(DeviceSize(ratio, height), QImage::Format_RGB32);
     frame.fill(0U);
     QPainter painter(&frame);
     FrameComposer composer(GameFontFamily());
-    composer.Compose({painter}, state, {Pictures().scenery.Sources(), Pictures().dogs.Sources()}, fps);
+    composer.SetPixelRatio(ratio);
+    composer.Compose({painter}, state, BuiltPictures::Get(ratio).Scene(), fps);
     return frame;
+}
+
+QImage ComposeAt(qreal ratio, const GameState& state, std::int32_t fps = 0)
+{
+    return Compose(state, fps, 480, ratio);
+}
+
+QFont TextFont(int pixels)
+{
+    QFont font(GameFontFamily());
+    font.setPixelSize(pixels);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// The rules' drawing order done plainly, the whole frame at once and every position
+// times a whole ratio, with the pictures and fonts of that ratio.
+QImage DrawnPlainly(const GameState& state, std::int32_t fps, int ratio)
+{
+    const BuiltPictures& pictures = BuiltPictures::Get(ratio);
+    QImage frame(DeviceSize(ratio), QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    auto draw = [&](const QImage& picture, QPoint at) { painter.drawImage(at * ratio, picture); };
+    draw(pictures.Source(Scenery::Road), {0, 0});
+    for (std::int32_t y : state.Dashes)
+        draw(pictures.Source(Scenery::Dash), {315, y});
+    draw(pictures.Source(Scenery::Sky), {0, 0});
+    for (std::size_t i = 0; i < state.Posts.size(); ++i)
+        draw(pictures.Source(Scenery::Post), PostPosition(state.Posts[i], IsLeftPost(i)));
+    if (state.DroppingY >= 90 && state.DroppingY <= 500)
+        draw(pictures.Source(Scenery::Dropping), {state.DroppingX, state.DroppingY});
+    for (const TDog& dog : state.Dogs) {
+        if (dog.Y >= 70)
+            draw(pictures.Source(dog.Hit ? DogPicture::HitDog : DogPicture::Dog), {dog.X, dog.Y});
+    }
+    draw(pictures.Source(Scenery::Handlebars), {state.BikeX, 410});
+    auto write = [&](int pixels, QPoint at, QColor colour, const QString& text) {
+        const QFont font = TextFont(pixels * ratio);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(at * ratio) + QPointF(0, QFontMetricsF(font).ascent()), text);
+    };
+    write(16, {200, 0}, Qt::black, QStringLiteral("Body: %1").arg(state.Score));
+    write(7, {2, 465}, Qt::white, QStringLiteral("FPS: %1").arg(fps));
+    return frame;
+}
+
+// A game under way: every kind of picture on screen, one dog hit, the points below zero.
+GameState UnderWay()
+{
+    GameState state = StartScene();
+    state.Dogs = {TDog{280, 200, false}, TDog{330, 380, true}};
+    state.DroppingX = 300;
+    state.DroppingY = 300;
+    state.BikeX = 290;
+    state.Score = -1230;
+    return state;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // Does the frame show the opaque pixels of `source` placed at `at`, wherever they fall on it?
@@ -192,34 +274,51 @@ TEST(Compose, LaterPicturesCoverEarlierOnes)
 
 TEST(Compose, TextsStartAtTheirCorners)
 {
-    GameState state = EmptyRoad();
-    state.Score = -1230;
-    const QImage frame = Compose(state, 61);
-    const QImage road = Compose(EmptyRoad(), 0);
-    // The texts are what differs from the bare road and sky.
-    auto changed = [&](QRect area) {
-        QRect box;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (frame.pixel(x, y) != Source(Scenery::Road).pixel(x, y))
-                    box |= QRect(x, y, 1, 1);
-        return box;
+    // At every ratio the texts start at their corners times the ratio, and as they are
+    // drawn unsmoothed, every pixel they change is wholly the text's colour.
+    struct Case {
+        qreal ratio;
+        int scoreBottomAtMost;  // the descender of the "y", hinted to the ratio's pixels
     };
-    const QRect score = changed(QRect(150, 0, 300, 40));
-    ASSERT_FALSE(score.isNull());
-    EXPECT_GE(score.left(), 200);
-    EXPECT_LE(score.left(), 203);
-    EXPECT_GE(score.top(), 0);
-    EXPECT_LE(score.bottom(), 16);
-    EXPECT_GT(score.width(), 60);  // "Body: -1230" is eleven characters wide
+    for (auto [ratio, scoreBottomAtMost] : {Case{1.0, 16}, Case{1.5, 26}, Case{2.0, 35}}) {
+        GameState state = EmptyRoad();
+        state.Score = -1230;
+        const QImage frame = ComposeAt(ratio, state, 61);
+        const QImage road = ComposeAt(ratio, EmptyRoad(), 0);
+        const QImage& ground = BuiltPictures::Get(ratio).Source(Scenery::Road);
+        const QImage& sky = BuiltPictures::Get(ratio).Source(Scenery::Sky);
+        auto background = [&](int x, int y) { return y < sky.height() ? sky.pixel(x, y) : ground.pixel(x, y); };
+        // The texts are what differs from the bare road and sky.
+        auto changed = [&](QRectF logical, QRgb ink) {
+            const QRect area = QRectF(logical.topLeft() * ratio, logical.size() * ratio).toRect();
+            QRect box;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (frame.pixel(x, y) != background(x, y)) {
+                        box |= QRect(x, y, 1, 1);
+                        EXPECT_EQ(frame.pixel(x, y), ink) << x << "," << y << " at " << ratio;
+                    }
+                }
+            }
+            return box;
+        };
+        const QRect score = changed(QRectF(150, 0, 300, 40), 0xFF000000U);
+        ASSERT_FALSE(score.isNull()) << ratio;
+        EXPECT_GE(score.left(), 200 * ratio) << ratio;
+        EXPECT_LE(score.left(), 203 * ratio) << ratio;
+        EXPECT_GE(score.top(), 0) << ratio;
+        EXPECT_LE(score.bottom(), scoreBottomAtMost) << ratio;
+        EXPECT_GT(score.width(), 60 * ratio) << ratio;  // "Body: -1230" is eleven characters wide
 
-    const QRect fps = changed(QRect(0, 440, 100, 40));
-    ASSERT_FALSE(fps.isNull());
-    EXPECT_GE(fps.left(), 2);
-    EXPECT_LE(fps.left(), 4);
-    EXPECT_GE(fps.top(), 465);
-    EXPECT_LE(fps.bottom(), 472);
-    EXPECT_NE(frame.copy(0, 460, 100, 20), road.copy(0, 460, 100, 20));
+        const QRect fps = changed(QRectF(0, 440, 100, 40), 0xFFFFFFFFU);
+        ASSERT_FALSE(fps.isNull()) << ratio;
+        EXPECT_GE(fps.left(), 2 * ratio) << ratio;
+        EXPECT_LE(fps.left(), 4 * ratio) << ratio;
+        EXPECT_GE(fps.top(), 465 * ratio) << ratio;
+        EXPECT_LE(fps.bottom(), 472 * ratio) << ratio;
+        const QRect corner = QRectF(QPointF(0, 460) * ratio, QSizeF(100, 20) * ratio).toRect();
+        EXPECT_NE(frame.copy(corner), road.copy(corner)) << ratio;
+    }
 }
 
 TEST(Compose, NumbersReadAsPlainText)
@@ -253,8 +352,9 @@ TEST(Compose, FramesDrawnOnEarlierOnesMatchWholeFrames)
 {
     // A game played for a while, with hits, restarts, steering and changing numbers:
     // each frame drawn over an earlier one must equal the same frame drawn whole,
-    // on one surface and on two that take turns.
-    for (int surfaceCount : {1, 2}) {
+    // on one surface and on two that take turns, also where a changed logical area
+    // ends inside a device pixel.
+    for (auto [ratio, surfaceCount] : {std::pair{1.0, 1}, {1.0, 2}, {1.25, 2}, {1.5, 2}, {2.0, 2}}) {
         Random random([] { return std::uint64_t{5}; });
         Random player([] { return std::uint64_t{6}; });
         GameState state;
@@ -265,38 +365,43 @@ TEST(Compose, FramesDrawnOnEarlierOnesMatchWholeFrames)
         std::array<QImage, 2> surfaces;
         std::array<std::unique_ptr<QPainter>, 2> painters;
         for (int i = 0; i < surfaceCount; ++i) {
-            surfaces[i] = QImage(640, 480, QImage::Format_RGB32);
+            surfaces[i] = QImage(DeviceSize(ratio), QImage::Format_RGB32);
             surfaces[i].fill(0U);
             painters[i] = std::make_unique<QPainter>(&surfaces[i]);
         }
         FrameComposer composer(GameFontFamily());
+        composer.SetPixelRatio(ratio);
         for (int frame = 0; frame < 400; ++frame) {
             StepWorld(state, random, {player(3) == 0, player(3) == 0});
             if (frame % 50 == 0)
                 state.Score = -state.Score - 5;
             const int surface = frame % surfaceCount;
             const int age = frame < surfaceCount ? 0 : surfaceCount;
-            composer.Compose({*painters[surface], age}, state,
-                             {Pictures().scenery.Sources(), Pictures().dogs.Sources()}, frame / 30);
-            ASSERT_EQ(surfaces[surface], Compose(state, frame / 30)) << surfaceCount << " surfaces, frame " << frame;
+            composer.Compose({*painters[surface], age}, state, BuiltPictures::Get(ratio).Scene(), frame / 30);
+            ASSERT_EQ(surfaces[surface], ComposeAt(ratio, state, frame / 30))
+                << surfaceCount << " surfaces at " << ratio << ", frame " << frame;
         }
     }
 }
 
 TEST(Compose, UnchangedFrameChangesNothing)
 {
-    QImage surface(640, 480, QImage::Format_RGB32);
-    QPainter painter(&surface);
-    FrameComposer composer(GameFontFamily());
-    const GameState state = EmptyRoad();
-    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
-    EXPECT_EQ(composer.Compose({painter}, state, pictures, 60).size(), 1U);  // the whole surface
-    EXPECT_TRUE(composer.Compose({painter}, state, pictures, 60).empty());
-    const auto afterRateChange = composer.Compose({painter}, state, pictures, 59);
-    ASSERT_EQ(afterRateChange.size(), 1U);
-    EXPECT_TRUE(QRect(0, 440, 100, 40).contains(afterRateChange[0]));
-    composer.Invalidate();
-    EXPECT_EQ(composer.Compose({painter}, state, pictures, 59)[0], QRect(0, 0, 640, 480));
+    // The changed areas are logical at every ratio.
+    for (qreal ratio : {1.0, 2.0}) {
+        QImage surface(DeviceSize(ratio), QImage::Format_RGB32);
+        QPainter painter(&surface);
+        FrameComposer composer(GameFontFamily());
+        composer.SetPixelRatio(ratio);
+        const GameState state = EmptyRoad();
+        const ScenePictures pictures = BuiltPictures::Get(ratio).Scene();
+        EXPECT_EQ(composer.Compose({painter}, state, pictures, 60).size(), 1U);  // the whole surface
+        EXPECT_TRUE(composer.Compose({painter}, state, pictures, 60).empty());
+        const auto afterRateChange = composer.Compose({painter}, state, pictures, 59);
+        ASSERT_EQ(afterRateChange.size(), 1U);
+        EXPECT_TRUE(QRect(0, 440, 100, 40).contains(afterRateChange[0])) << ratio;
+        composer.Invalidate();
+        EXPECT_EQ(composer.Compose({painter}, state, pictures, 59)[0], QRect(0, 0, 640, 480)) << ratio;
+    }
 }
 
 TEST(Compose, WithoutPicturesTheFrameIsClearedToBlack)
@@ -309,3 +414,135 @@ TEST(Compose, WithoutPicturesTheFrameIsClearedToBlack)
     EXPECT_EQ(surface.pixel(320, 240), 0xFF000000U);
     EXPECT_EQ(surface.pixel(639, 479), 0xFF000000U);
 }
+
+TEST(Compose, AtWholeRatiosEveryLayerLiesAtItsPositionTimesTheRatio)
+{
+    // At ratio 1 this is the frame as the rules draw it; denser, the same drawing
+    // with every position multiplied and the pictures and texts made for the ratio.
+    GameState clipped = EmptyRoad();
+    clipped.BikeX = -20;
+    clipped.Posts[0].Dist = 360;
+    clipped.Dashes[0] = 62;
+    for (int ratio : {1, 2, 3}) {
+        for (const GameState& state : {StartScene(), UnderWay(), clipped})
+            EXPECT_EQ(ComposeAt(ratio, state, 60), DrawnPlainly(state, 60, ratio)) << ratio;
+    }
+}
+
+TEST(Compose, AtWholeRatiosTheCheckpointsOfTheRulesKeepTheirColours)
+{
+    struct Spot {
+        const char* what;
+        QPoint at;
+        int tolerance;  // the dog and the handlebars are shaded
+    };
+    // In the start scene: dashes at 50, 150, 250, ...; posts from (180, 80) and (430, 80);
+    // dog 1 at (300, 140); the handlebars at (250, 410).
+    const Spot spots[] = {
+        {"sky above the road", {290, 50}, 0},
+        {"sky right of the posts", {500, 85}, 0},
+        {"horizon row", {100, 100}, 0},
+        {"horizon row on the right", {600, 100}, 0},
+        {"left verge", {20, 200}, 0},
+        {"right verge", {620, 200}, 0},
+        {"road", {200, 300}, 0},
+        {"road between two dashes", {320, 320}, 0},
+        {"road where a dash hides under the sky", {320, 120}, 0},
+        {"dash, middle", {320, 270}, 0},
+        {"dash, left column of its wide part", {315, 280}, 0},
+        {"dash, right column of its wide part", {324, 280}, 0},
+        {"road left of the dash", {314, 280}, 0},
+        {"narrow top of the dash", {315, 255}, 0},
+        {"left post", {198, 105}, 0},
+        {"right post", {519, 202}, 0},
+        {"dog", {360, 195}, 3},
+        {"handlebar stem", {323, 430}, 12},
+        {"left sleeve", {271, 445}, 6},
+    };
+    const QImage plain = Compose(StartScene());
+    for (int ratio : {2, 3}) {
+        const QImage dense = ComposeAt(ratio, StartScene());
+        for (const Spot& spot : spots) {
+            for (int dy = 0; dy < ratio; ++dy) {
+                for (int dx = 0; dx < ratio; ++dx) {
+                    const QPoint at = spot.at * ratio + QPoint(dx, dy);
+                    EXPECT_TRUE(Near(dense.pixel(at), plain.pixel(spot.at), spot.tolerance))
+                        << spot.what << " at " << ratio << ": " << std::hex << dense.pixel(at) << " against "
+                        << plain.pixel(spot.at);
+                }
+            }
+        }
+    }
+}
+
+TEST(Compose, AtRatioTwoEdgesAreDrawnFinerThanDoubledPixels)
+{
+    // A picture drawn at ratio 1 and doubled is made of uniform 2x2 blocks. Drawn at
+    // ratio 2, its smooth edges and the texts' outlines run through such blocks.
+    struct Case {
+        const char* what;
+        QRect area;  // logical
+        int blocksAtLeast;
+    };
+    const Case cases[] = {
+        {"the road's left edge", {60, 150, 160, 300}, 300},  // two or more in every row it crosses
+        {"the road's right edge", {420, 150, 160, 300}, 300},
+        {"the sun's outline", {3, 1, 174, 97}, 2000},
+        {"the dog", {300, 140, 100, 100}, 1000},
+        {"the handlebars", {250, 410, 140, 70}, 1000},
+        {"the points", {200, 0, 80, 18}, 60},
+    };
+    const QImage frame = ComposeAt(2, StartScene());
+    for (const Case& c : cases) {
+        int blocks = 0;
+        for (int y = c.area.top(); y <= c.area.bottom(); ++y) {
+            for (int x = c.area.left(); x <= c.area.right(); ++x) {
+                const QRgb corner = frame.pixel(2 * x, 2 * y);
+                blocks += frame.pixel(2 * x + 1, 2 * y) != corner || frame.pixel(2 * x, 2 * y + 1) != corner
+                        || frame.pixel(2 * x + 1, 2 * y + 1) != corner
+                    ? 1
+                    : 0;
+            }
+        }
+        EXPECT_GE(blocks, c.blocksAtLeast) << c.what;
+    }
+}
+
+TEST(Compose, FractionalRatiosFillTheLogicalAreaExactly)
+{
+    // The picture covers the surface of the ratio's device size to its last pixel: no
+    // pixel keeps what was there before, and nowhere does the black of the clear show.
+    struct Case {
+        qreal ratio;
+        QSize device;
+    };
+    const Case cases[] = {{1.25, {800, 600}}, {1.5, {960, 720}}, {1.75, {1120, 840}}};
+    constexpr QRgb Before = 0xFFFF00FF;
+    GameState state = EmptyRoad();
+    state.BikeX = 250;  // the handlebars' black lines reach the bottom row from 250 to 390
+    for (const Case& c : cases) {
+        QImage frame(c.device, QImage::Format_RGB32);
+        frame.fill(Before);
+        QPainter painter(&frame);
+        FrameComposer composer(GameFontFamily());
+        composer.SetPixelRatio(c.ratio);
+        composer.Compose({painter}, state, BuiltPictures::Get(c.ratio).Scene(), 60);
+        painter.end();
+        int untouched = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                untouched += frame.pixel(x, y) == Before ? 1 : 0;
+        EXPECT_EQ(untouched, 0) << c.ratio;
+        for (int x = 0; x < frame.width(); ++x) {
+            EXPECT_NE(frame.pixel(x, 0), 0xFF000000U) << x << " at " << c.ratio;
+            if (x < 250 * c.ratio || x >= 390 * c.ratio) {
+                EXPECT_NE(frame.pixel(x, frame.height() - 1), 0xFF000000U) << x << " at " << c.ratio;
+            }
+        }
+        for (int y = 0; y < frame.height(); ++y) {
+            EXPECT_NE(frame.pixel(0, y), 0xFF000000U) << y << " at " << c.ratio;
+            EXPECT_NE(frame.pixel(frame.width() - 1, y), 0xFF000000U) << y << " at " << c.ratio;
+        }
+    }
+}
+

@@ -52,28 +52,32 @@ void operator delete[](void* memory, std::size_t) noexcept
 
 TEST(FrameAllocation, ComposingAllocatesNothingAfterTheFirstFrames)
 {
-    TDXImageList scenery(SceneryCatalogue());
-    TDXImageList dogs(DogCatalogue());
-    scenery.Build(1.0);
-    dogs.Build(1.0);
-    QImage surface(640, 480, QImage::Format_RGB32);
-    QPainter painter(&surface);
-    FrameComposer composer(GameFontFamily());
-    const ScenePictures pictures{scenery.Sources(), dogs.Sources()};
+    // At every pixel ratio: the pictures and texts are made for it before the frames.
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        TDXImageList scenery(SceneryCatalogue());
+        TDXImageList dogs(DogCatalogue());
+        scenery.Build(ratio);
+        dogs.Build(ratio);
+        QImage surface((QSizeF(640, 480) * ratio).toSize(), QImage::Format_RGB32);
+        QPainter painter(&surface);
+        FrameComposer composer(GameFontFamily());
+        composer.SetPixelRatio(ratio);
+        const ScenePictures pictures{scenery.Sources(), dogs.Sources()};
 
-    GameState state;
-    state.Dogs = {TDog{250, 100, false}, TDog{300, 400, true}};
-    state.DroppingX = 300;
-    state.DroppingY = 200;
-    auto frame = [&](int i) {
-        state.Score = i % 2 == 0 ? -10 * i : 10 * i;  // numbers of every length, either sign
-        state.Dashes[0] = 50 + i % 500;
-        composer.Compose({painter}, state, pictures, i % 120);
-    };
-    for (int i = 0; i < 3; ++i)
-        frame(i);
-    const long before = allocations.load();
-    for (int i = 3; i < 300; ++i)
-        frame(i);
-    EXPECT_EQ(allocations.load() - before, 0);
+        GameState state;
+        state.Dogs = {TDog{250, 100, false}, TDog{300, 400, true}};
+        state.DroppingX = 300;
+        state.DroppingY = 200;
+        auto frame = [&](int i) {
+            state.Score = i % 2 == 0 ? -10 * i : 10 * i;  // numbers of every length, either sign
+            state.Dashes[0] = 50 + i % 500;
+            composer.Compose({painter}, state, pictures, i % 120);
+        };
+        for (int i = 0; i < 3; ++i)
+            frame(i);
+        const long before = allocations.load();
+        for (int i = 3; i < 300; ++i)
+            frame(i);
+        EXPECT_EQ(allocations.load() - before, 0) << ratio;
+    }
 }

@@ -1,5 +1,6 @@
 // How long one frame takes to compose, next to the same copies made by SDL's
-// software blitter and next to the floor of copying one whole surface.
+// software blitter and next to the floor of copying one whole surface; each at
+// pixel ratio 1 (640x480) and 2 (1280x960), the argument.
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 #include "assets/ImageList.h"
@@ -22,6 +23,16 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 
+int RatioOf(const benchmark::State& run)
+{
+    return static_cast<int>(run.range(0));
+}
+
+QImage SurfaceAt(int ratio)
+{
+    return QImage(Width * ratio, Height * ratio, QImage::Format_RGB32);
+}
+
 // A scene in mid-game: everything on screen, one dog hit.
 GameState TypicalState()
 {
@@ -42,53 +53,59 @@ GameState TypicalState()
 struct Scene {
     TDXImageList scenery{SceneryCatalogue()};
     TDXImageList dogs{DogCatalogue()};
-    Scene()
+    explicit Scene(int ratio)
     {
-        scenery.Build(1.0);
-        dogs.Build(1.0);
+        scenery.Build(ratio);
+        dogs.Build(ratio);
     }
+    ScenePictures Sources() const { return {scenery.Sources(), dogs.Sources()}; }
 };
 
-Scene& Pictures()
+const Scene& Pictures(int ratio)
 {
-    static Scene scene;
-    return scene;
+    static const Scene plain(1);
+    static const Scene dense(2);
+    return ratio == 1 ? plain : dense;
 }
 
 void BM_ComposeFrame(benchmark::State& run)
 {
-    QImage surface(Width, Height, QImage::Format_RGB32);
+    const int ratio = RatioOf(run);
+    QImage surface = SurfaceAt(ratio);
     QPainter painter(&surface);
     FrameComposer composer(GameFontFamily());
+    composer.SetPixelRatio(ratio);
     const GameState state = TypicalState();
-    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
+    const ScenePictures pictures = Pictures(ratio).Sources();
     for (auto _ : run) {
         composer.Invalidate();
         composer.Compose({painter}, state, pictures, 60);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
-BENCHMARK(BM_ComposeFrame);
+BENCHMARK(BM_ComposeFrame)->ArgName("ratio")->Arg(1)->Arg(2);
 
 // What the game does in a frame of play: the world takes a step and only what moved is drawn again.
 
 void BM_ComposeMovingFrame(benchmark::State& run)
 {
-    QImage surface(Width, Height, QImage::Format_RGB32);
+    const int ratio = RatioOf(run);
+    QImage surface = SurfaceAt(ratio);
     QPainter painter(&surface);
     FrameComposer composer(GameFontFamily());
+    composer.SetPixelRatio(ratio);
     GameState state = TypicalState();
     Random random([] { return std::uint64_t{1}; });
     state.Speed = 3;
     state.DogPace = 12;
-    const ScenePictures pictures{Pictures().scenery.Sources(), Pictures().dogs.Sources()};
+    const ScenePictures pictures = Pictures(ratio).Sources();
     for (auto _ : run) {
         StepWorld(state, random, {});
         composer.Compose({painter}, state, pictures, 60);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
-BENCHMARK(BM_ComposeMovingFrame);
+BENCHMARK(BM_ComposeMovingFrame)->ArgName("ratio")->Arg(1)->Arg(2);
 
 // The same pictures as SDL surfaces with the same colour keys.
 SDL_Surface* ToSdl(const QImage& picture, bool keyed, QRgb key)
@@ -105,18 +122,21 @@ SDL_Surface* ToSdl(const QImage& picture, bool keyed, QRgb key)
 
 void BM_SdlBlitPeer(benchmark::State& run)
 {
+    const int ratio = RatioOf(run);
+    const Scene& pictures = Pictures(ratio);
     std::vector<SDL_Surface*> scenery;
     const auto& catalogue = SceneryCatalogue();
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const bool opaque = i == 0 || i == 3;  // road and sky hold no key pixel
-        scenery.push_back(ToSdl(Pictures().scenery.Picture(static_cast<int>(i)), !opaque, catalogue[i].Key));
+        scenery.push_back(ToSdl(pictures.scenery.Picture(static_cast<int>(i)), !opaque, catalogue[i].Key));
     }
-    SDL_Surface* dog = ToSdl(Pictures().dogs.Picture(0), true, DogCatalogue()[0].Key);
-    SDL_Surface* hitDog = ToSdl(Pictures().dogs.Picture(1), true, DogCatalogue()[1].Key);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* dog = ToSdl(pictures.dogs.Picture(0), true, DogCatalogue()[0].Key);
+    SDL_Surface* hitDog = ToSdl(pictures.dogs.Picture(1), true, DogCatalogue()[1].Key);
+    SDL_Surface* target
+        = SDL_CreateRGBSurfaceWithFormat(0, Width * ratio, Height * ratio, 32, SDL_PIXELFORMAT_RGB888);
     const GameState state = TypicalState();
     auto blit = [&](SDL_Surface* source, int x, int y) {
-        SDL_Rect at{x, y, 0, 0};
+        SDL_Rect at{x * ratio, y * ratio, 0, 0};
         SDL_BlitSurface(source, nullptr, target, &at);
     };
     for (auto _ : run) {
@@ -140,18 +160,19 @@ void BM_SdlBlitPeer(benchmark::State& run)
     SDL_FreeSurface(hitDog);
     SDL_FreeSurface(target);
 }
-BENCHMARK(BM_SdlBlitPeer);
+BENCHMARK(BM_SdlBlitPeer)->ArgName("ratio")->Arg(1)->Arg(2);
 
 void BM_SurfaceCopyFloor(benchmark::State& run)
 {
-    const std::vector<std::uint32_t> source(Width * Height, 0x00E7E7E7U);
-    std::vector<std::uint32_t> target(Width * Height);
+    const auto pixels = static_cast<std::size_t>(Width * Height * RatioOf(run) * RatioOf(run));
+    const std::vector<std::uint32_t> source(pixels, 0x00E7E7E7U);
+    std::vector<std::uint32_t> target(pixels);
     for (auto _ : run) {
         std::memcpy(target.data(), source.data(), source.size() * sizeof(std::uint32_t));
         benchmark::DoNotOptimize(target.data());
     }
 }
-BENCHMARK(BM_SurfaceCopyFloor);
+BENCHMARK(BM_SurfaceCopyFloor)->ArgName("ratio")->Arg(1)->Arg(2);
 
 }  // namespace
 

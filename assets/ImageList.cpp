@@ -60,29 +60,29 @@ void CloseHoles(QImage& picture, QRgb key)
     }
 }
 
-}  // namespace
-
-QImage RasterisePicture(const PictureEntry& entry, qreal ratio)
+// Rasterises a picture at `ratio` device pixels per logical pixel, on a background
+// of its key colour. The size is rounded to whole pixels and the drawing stretched
+// to fill it, so no row or column is left part-covered.
+QImage Rasterised(QSvgRenderer& drawing, const PictureEntry& entry, qreal ratio)
 {
-    QSvgRenderer renderer(entry.Resource);
-    if (!renderer.isValid())
-        throw std::runtime_error("Obrázek " + entry.Resource.toStdString() + " nelze načíst.");
     const QSize size = (QSizeF(entry.Size) * ratio).toSize();
     const qreal whole = std::ceil(ratio);
     QImage picture;
     if (!entry.HardEdges || whole == ratio) {
-        picture = Rendered(renderer, size, entry.Key);
+        picture = Rendered(drawing, size, entry.Key);
     } else {
         // The renderer always smooths, and at a fractional ratio the grid's edges fall
         // between pixels, where smoothing would mix picture and key into shades that
         // are neither. Drawn at the next whole ratio, where the edges stay on pixel
         // boundaries, and then reduced by picking pixels, every pixel stays one or the other.
-        picture = Rendered(renderer, (QSizeF(entry.Size) * whole).toSize(), entry.Key)
+        picture = Rendered(drawing, (QSizeF(entry.Size) * whole).toSize(), entry.Key)
                       .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     CloseHoles(picture, entry.Key);
     return picture;
 }
+
+}  // namespace
 
 QImage ColourKeyed(const QImage& picture, QRgb key)
 {
@@ -102,17 +102,23 @@ QImage ColourKeyed(const QImage& picture, QRgb key)
     return anyKeyed ? keyed : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-TDXImageList::TDXImageList(std::span<const PictureEntry> catalogue) : entries_(catalogue.begin(), catalogue.end())
+TDXImageList::TDXImageList(std::span<const PictureEntry> catalogue)
+    : entries_(catalogue.begin(), catalogue.end()), pictures_(entries_.size())
 {
-    for (const PictureEntry& entry : entries_)
-        pictures_.push_back(RasterisePicture(entry, ratio_));
+    for (const PictureEntry& entry : entries_) {
+        drawings_.push_back(std::make_unique<QSvgRenderer>(entry.Resource));
+        if (!drawings_.back()->isValid())
+            throw std::runtime_error("Obrázek " + entry.Resource.toStdString() + " nelze načíst.");
+    }
 }
+
+TDXImageList::~TDXImageList() = default;
 
 void TDXImageList::Build(qreal ratio)
 {
     if (ratio != ratio_) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            pictures_[i] = RasterisePicture(entries_[i], ratio);
+            pictures_[i] = Rasterised(*drawings_[i], entries_[i], ratio);
         ratio_ = ratio;
     }
     sources_.clear();

@@ -5,8 +5,11 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <span>
 #include <vector>
+
+class QSvgRenderer;
 
 // One picture of a list: where its drawing is stored, its size in logical pixels,
 // its colour key, and whether it is drawn on the pixel grid (hard edges, no
@@ -24,15 +27,18 @@ struct PictureEntry {
 // another ratio, and dropped when it goes.
 class TDXImageList {
 public:
-    // Rasterises every picture at its logical size.
+    // Reads every drawing; one that cannot be read throws with a message for the player.
     explicit TDXImageList(std::span<const PictureEntry> catalogue);
+    ~TDXImageList();
+    TDXImageList(const TDXImageList&) = delete;
+    TDXImageList& operator=(const TDXImageList&) = delete;
 
-    int Count() const { return static_cast<int>(pictures_.size()); }
-    // The picture as last rasterised, without its key applied.
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The picture as last rasterised, without its key applied; empty until built.
     const QImage& Picture(int index) const { return pictures_.at(static_cast<std::size_t>(index)); }
 
     // Builds the drawing sources for surfaces of `ratio` device pixels per logical
-    // pixel, rasterising the pictures again if the ratio is new.
+    // pixel, rasterising the pictures if the ratio is new.
     void Build(qreal ratio);
     void Release();
     // The drawing sources by index; empty until built. A picture without a key
@@ -41,15 +47,11 @@ public:
 
 private:
     std::vector<PictureEntry> entries_;
+    std::vector<std::unique_ptr<QSvgRenderer>> drawings_;
     std::vector<QImage> pictures_;
-    qreal ratio_ = 1.0;
+    qreal ratio_ = 0;  // of the pictures; none yet
     std::vector<QImage> sources_;
 };
-
-// Rasterises a picture at `ratio` device pixels per logical pixel, on a background
-// of its key colour. The size is rounded to whole pixels and the drawing stretched
-// to fill it, so no row or column is left part-covered.
-QImage RasterisePicture(const PictureEntry& entry, qreal ratio);
 
 // The picture with every pixel equal to `key` made transparent and all others opaque.
 QImage ColourKeyed(const QImage& picture, QRgb key);

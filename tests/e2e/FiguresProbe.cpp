@@ -1,6 +1,7 @@
 // Measures the shipped game from outside, the way the play-through tests see
 // it, and prints the figures bench/run-e2e-figures reports: on X11 under
-// openbox, or with --wayland as a client of weston.
+// openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
+// pixel ratio 2 (QT_SCALE_FACTOR=2) on a screen twice as dense.
 #include "ChildProcess.h"
 #include "Game.h"
 #include "Keyboard.h"
@@ -44,11 +45,11 @@ double CpuShare(XServer& server, const Game& game, std::chrono::milliseconds spa
     return cpu / wall * Percent;
 }
 
-void Measure(const std::filesystem::path& workDir, bool onWayland)
+void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio)
 {
-    XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox);
+    XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox, ratio);
     const auto weston = onWayland ? std::make_unique<Weston>(server, workDir) : nullptr;
-    const GameEnvironment environment{.compositor = weston.get()};
+    const GameEnvironment environment{.compositor = weston.get(), .pixelRatio = ratio};
     Keyboard keys(server.Connection());
 
     std::vector<double> firstFrames;
@@ -72,15 +73,15 @@ void Measure(const std::filesystem::path& workDir, bool onWayland)
     keys.Tap(XK_Return);
     const double cpuPaused = CpuShare(server, game, CpuSpan);
 
-    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s)\n", XServer::ScreenWidth,
-                XServer::ScreenHeight, server.RefreshRate(),
-                onWayland ? "a Wayland client of weston with its X11 backend" : "openbox");
+    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d)\n",
+                server.Width(), server.Height(), server.RefreshRate(),
+                onWayland ? "a Wayland client of weston with its X11 backend" : "openbox", ratio);
     std::printf("  start-up to first frame   %6.0f ms   (median of %d; fastest %.0f, slowest %.0f)   goal: 300 ms\n",
                 firstFrames[firstFrames.size() / 2], StartUps, firstFrames.front(), firstFrames.back());
     std::printf("  frame rate                %6.2f fps                                         goal: the refresh rate\n",
                 frameRate);
-    std::printf("  CPU, playing              %6.2f %% of one core                              goal: under 3 %%\n",
-                cpuPlaying);
+    std::printf("  CPU, playing              %6.2f %% of one core                              goal: %s\n",
+                cpuPlaying, ratio == 1 ? "under 3 %" : "at most 4 %");
     std::printf("  CPU, paused               %6.2f %% of one core                              goal: under 3 %%\n",
                 cpuPaused);
     std::printf("  resident memory           %6.1f MiB                                         goal: under 80 MiB\n",
@@ -91,16 +92,28 @@ void Measure(const std::filesystem::path& workDir, bool onWayland)
 
 int main(int argc, char** argv)
 {
-    const bool onWayland = argc > 1 && std::string_view(argv[1]) == "--wayland";
-    if (argc > 2 || (argc == 2 && !onWayland)) {
-        std::fprintf(stderr, "usage: e2e_figures [--wayland]\n");
+    bool onWayland = false;
+    int ratio = 1;
+    bool understood = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option(argv[i]);
+        if (option == "--wayland")
+            onWayland = true;
+        else if (option == "--ratio=2" || option == "--ratio=3")
+            ratio = option.back() - '0';
+        else
+            understood = false;
+    }
+    // The pixel ratio is Qt's scale factor on X11; weston's output stays at 1.
+    if (!understood || (onWayland && ratio != 1)) {
+        std::fprintf(stderr, "usage: e2e_figures [--wayland | --ratio=2 | --ratio=3]\n");
         return EXIT_FAILURE;
     }
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir, onWayland);
+        Measure(workDir, onWayland, ratio);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

@@ -27,8 +27,9 @@ constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the poi
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), compositor_(environment.compositor), stderrFile_(workDir / "game-stderr.log"),
-      audioFile_(workDir / "game-audio.raw")
+    : server_(server), compositor_(environment.compositor),
+      picture_(PictureWidth * environment.pixelRatio, PictureHeight * environment.pixelRatio),
+      stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
 {
     const auto home = workDir / "home";
     const auto runtime = workDir / "runtime";
@@ -50,6 +51,8 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         options.environment.push_back("DISPLAY=" + server_.DisplayName());
     }
     options.environment.insert(options.environment.end(), environment.more.begin(), environment.more.end());
+    if (environment.pixelRatio != 1)
+        options.environment.push_back("QT_SCALE_FACTOR=" + std::to_string(environment.pixelRatio));
     options.stderrFile = stderrFile_;
     options.stdoutFile = workDir / "game-stdout.log";
 
@@ -101,13 +104,13 @@ void Game::OnEvent(const XEvent& event)
             found->second.push_back(damage.timestamp);
         return;
     }
-    const int pictureTop = damage.geometry.height - PictureHeight;
+    const int pictureTop = damage.geometry.height - picture_.height();
     if (damage.area.y + damage.area.height <= pictureTop)
         return;  // only the menu bar
     std::vector<Time>& times = found->second;
     if (times.empty() || damage.timestamp - times.back() >= SameFrameMs)
         times.push_back(damage.timestamp);
-    if (!firstFrameAt_ && damage.geometry.width == PictureWidth)
+    if (!firstFrameAt_ && damage.geometry.width == picture_.width())
         NoteFirstFrame(damage.drawable, damage.geometry.height);
 }
 
@@ -120,8 +123,9 @@ void Game::WatchWindow(Window window)
 
 void Game::NoteFirstFrame(Window window, int height)
 {
+    const int ratio = picture_.width() / PictureWidth;
     const QImage pixel = Grab(server_.Connection(), window,
-                              QRect(SkyProbe.x(), height - PictureHeight + SkyProbe.y(), 1, 1));
+                              QRect(QPoint(0, height - picture_.height()) + SkyProbe * ratio, QSize(1, 1)));
     if (pixel.pixel(0, 0) == Colour::Sky) {
         firstFrameAt_ = std::chrono::steady_clock::now();
         repaintsBeforeFirstFrame_ = repaints_[window].size() - 1;
@@ -206,14 +210,14 @@ void Game::WaitForWaylandPicture()
 
 int Game::MenuBarHeight() const
 {
-    return ClientRect(server_.Connection(), window_).height() - PictureHeight;
+    return ClientRect(server_.Connection(), window_).height() - picture_.height();
 }
 
 QRect Game::PictureArea() const
 {
     if (compositor_ != nullptr)
         return placedPicture_.value_or(QRect());
-    return {0, MenuBarHeight(), PictureWidth, PictureHeight};
+    return {QPoint(0, MenuBarHeight()), picture_};
 }
 
 QRect Game::PictureOnScreen() const

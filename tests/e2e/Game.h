@@ -28,6 +28,9 @@ struct GameEnvironment {
     const Weston* compositor = nullptr;
     // More of a player's session, as NAME=value.
     std::vector<std::string> more = {};
+    // Qt draws the game at this pixel ratio (QT_SCALE_FACTOR), on X11: its window
+    // and its picture are that many times larger.
+    int pixelRatio = 1;
 };
 
 // The shipped game binary, started with a clean environment on the private X
@@ -48,7 +51,8 @@ public:
     // On Wayland, the compositor's output window.
     Window MainWindow() const { return window_; }
     int MenuBarHeight() const;
-    // Where the 640x480 picture lies, in MainWindow() and in screen coordinates.
+    // Where the 640x480 picture lies, in MainWindow() and in screen coordinates, in
+    // the screen's pixels (at pixel ratio 2, 1280x960).
     QRect PictureArea() const;
     QRect PictureOnScreen() const;
     QImage Picture() const;
@@ -81,6 +85,7 @@ private:
 
     XServer& server_;
     const Weston* compositor_;
+    QSize picture_;
     std::filesystem::path stderrFile_;
     std::filesystem::path audioFile_;
     std::unique_ptr<ChildProcess> process_;

@@ -31,7 +31,7 @@ void PlayThrough::SetUp()
     screenshotNote_.emplace(__FILE__, __LINE__,
                             "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
     workDir_ = MakeWorkDir("cyklobuch-e2e");
-    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_);
+    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_, PixelRatio());
     keyboard_ = std::make_unique<Keyboard>(server_->Connection());
     FailureCamera::Watch(server_.get());
     if (OnWayland()) {
@@ -61,6 +61,7 @@ Game& PlayThrough::StartGame(const GameEnvironment& environment)
 {
     GameEnvironment onThisDesktop = environment;
     onThisDesktop.compositor = weston_.get();
+    onThisDesktop.pixelRatio = PixelRatio();
     game_ = std::make_unique<Game>(*server_, workDir_, onThisDesktop);
     if (environment.display)
         game_->WaitUntilPlaying();
@@ -131,7 +132,7 @@ void FailureCamera::OnTestPartResult(const testing::TestPartResult& result)
     taken_ = true;
     try {
         Display* display = server_->Connection();
-        const QImage screen = Grab(display, server_->Root(), QRect(0, 0, XServer::ScreenWidth, XServer::ScreenHeight));
+        const QImage screen = Grab(display, server_->Root(), QRect(0, 0, server_->Width(), server_->Height()));
         const auto path = ShotFor(*test_);
         std::filesystem::create_directories(path.parent_path());
         screen.save(QString::fromStdString(path.string()));

@@ -25,6 +25,8 @@ inline constexpr int CentringTolerance = 2;
 class PlayThrough : public testing::Test {
 protected:
     virtual bool OnWayland() const { return false; }
+    // The pixel ratio Qt draws the game at, on a screen dense enough for it to fit.
+    virtual int PixelRatio() const { return 1; }
 
     void SetUp() override;
     void TearDown() override;

@@ -18,7 +18,7 @@ namespace {
 constexpr auto ServerStartTimeout = std::chrono::seconds(10);
 constexpr auto WindowManagerTimeout = std::chrono::seconds(10);
 constexpr auto PollStep = std::chrono::milliseconds(5);
-constexpr const char* ScreenGeometry = "1024x768x24";
+constexpr int ScreenDepth = 24;
 
 // The X server must never end a test process because of one failed request
 // (a window that vanished between two calls, for instance).
@@ -55,7 +55,7 @@ std::vector<std::string> BaseEnvironment(const std::filesystem::path& home, cons
 
 }  // namespace
 
-XServer::XServer(const std::filesystem::path& workDir, WindowManager manager)
+XServer::XServer(const std::filesystem::path& workDir, WindowManager manager, int density) : density_(density)
 {
     XSetErrorHandler(IgnoreXError);
     StartXvfb(workDir);
@@ -83,6 +83,7 @@ XServer::~XServer()
 
 void XServer::StartXvfb(const std::filesystem::path& workDir)
 {
+    const std::string geometry = std::to_string(Width()) + "x" + std::to_string(Height()) + "x" + std::to_string(ScreenDepth);
     std::array<int, 2> pipeFds{};
     if (pipe2(pipeFds.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe for Xvfb");
@@ -93,7 +94,7 @@ void XServer::StartXvfb(const std::filesystem::path& workDir)
     try {
         xvfb_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                     ScreenGeometry, "-nolisten", "tcp", "-noreset"},
+                                     geometry, "-nolisten", "tcp", "-noreset"},
             options);
     } catch (...) {
         close(pipeFds[0]);

@@ -23,12 +23,18 @@ public:
     static constexpr int ScreenWidth = 1024;
     static constexpr int ScreenHeight = 768;
 
-    explicit XServer(const std::filesystem::path& workDir, WindowManager manager = WindowManager::Openbox);
+    // With a `density` of 2, the screen has twice as many pixels each way, for a
+    // game drawn at pixel ratio 2 to fit on it as it does at 1.
+    explicit XServer(const std::filesystem::path& workDir, WindowManager manager = WindowManager::Openbox,
+                     int density = 1);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     const std::string& DisplayName() const { return displayName_; }
+    // The screen's size in pixels.
+    int Width() const { return ScreenWidth * density_; }
+    int Height() const { return ScreenHeight * density_; }
     Display* Connection() const { return display_; }
     Window Root() const;
     // The refresh rate the server reports for its screen.
@@ -54,6 +60,7 @@ private:
 
     std::unique_ptr<ChildProcess> xvfb_;
     std::unique_ptr<ChildProcess> openbox_;
+    int density_;
     std::string displayName_;
     Display* display_ = nullptr;
     int damageEventBase_ = 0;

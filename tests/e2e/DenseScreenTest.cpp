@@ -4,10 +4,14 @@
 #include "Scene.h"
 #include "XWindows.h"
 
+#include <X11/keysym.h>
+
 namespace {
 
 constexpr int Ratio = 2;
 constexpr QSize DevicePicture{PictureWidth * Ratio, PictureHeight * Ratio};
+constexpr QRect FrameRateInDevicePixels{FrameRateText.topLeft() * Ratio, FrameRateText.size() * Ratio};
+constexpr auto WindowTimeout = 3000ms;
 
 struct Spot {
     const char* what;
@@ -80,7 +84,33 @@ TEST_F(DenseScreen, StartSceneIsDrawnAtTheScreensResolution)
     for (const Edge& edge : Edges)
         EXPECT_GE(MixedBlocks(picture, edge.area), edge.blocksAtLeast) << edge.what << ": doubled pixels";
 
-    const QRect frameRateText(FrameRateText.topLeft() * Ratio, FrameRateText.size() * Ratio);
     Wait(400ms);
-    EXPECT_EQ(DifferingPixels(picture, game.Picture(), frameRateText), 0) << "the start scene moves before a new game";
+    EXPECT_EQ(DifferingPixels(picture, game.Picture(), FrameRateInDevicePixels), 0)
+        << "the start scene moves before a new game";
+}
+
+TEST_F(DenseScreen, FramesOfPlayReachTheWindowWhole)
+{
+    // A frame goes out only where it changed, in the screen's pixels. After a while
+    // of play the window must show what a whole repaint shows: minimised and
+    // restored, it is given the whole surface again.
+    Game& game = StartGame();
+    Keys().Tap(XK_n, {XK_Control_L});
+    for (KeySym key : {XK_Right, XK_Left}) {
+        HeldKey held(Keys(), key);
+        Wait(400ms);
+    }
+    PauseAndSettle();
+    const QImage played = game.Picture();
+
+    Display* display = Server().Connection();
+    const Window window = game.MainWindow();
+    Minimise(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(display, window); }, WindowTimeout)) << "the window did not minimise";
+    Activate(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(display) == window; }, WindowTimeout))
+        << "the window did not come back";
+    Wait(200ms);
+    EXPECT_EQ(DifferingPixels(played, game.Picture(), FrameRateInDevicePixels), 0)
+        << "the frames of play left parts of the window behind";
 }

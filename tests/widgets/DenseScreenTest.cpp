@@ -43,6 +43,18 @@ private slots:
         QCOMPARE(main->DXDraw->PixelRatio(), 2.0);
         QCOMPARE(main->ImageList.Sources()[0].size(), QSize(1280, 960));
         ShowsItsSurface(*main, QSize(1280, 960));
+
+        // The bump lifts the picture 10 logical pixels: 20 of the screen's.
+        main->StartBump();
+        const QImage shot = main->centralWidget()->grab().toImage();
+        const QColor face = main->palette().color(QPalette::Button);
+        const QImage& frame = main->DXDraw->Surface();
+        for (int x : {0, 640, 1279}) {
+            QCOMPARE(shot.pixelColor(x, 940), face);
+            QCOMPARE(shot.pixelColor(x, 959), face);
+            QCOMPARE(shot.pixelColor(x, 939), frame.pixelColor(x, 959));
+            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 20));
+        }
     }
 
     void pictureFollowsTheScreensRatio_data()
@@ -78,6 +90,18 @@ private slots:
         QVERIFY(WaitUntil([&] { return main->DXDraw->PixelRatio() == 2.0; }));
         QCOMPARE(main->ImageList.Sources()[0].size(), QSize(1280, 960));
         ShowsItsSurface(*main, QSize(1280, 960));
+
+        // The bump lifts the picture 10 logical pixels: 20 of the screen's.
+        main->StartBump();
+        const QImage shot = main->centralWidget()->grab().toImage();
+        const QColor face = main->palette().color(QPalette::Button);
+        const QImage& frame = main->DXDraw->Surface();
+        for (int x : {0, 640, 1279}) {
+            QCOMPARE(shot.pixelColor(x, 940), face);
+            QCOMPARE(shot.pixelColor(x, 959), face);
+            QCOMPARE(shot.pixelColor(x, 939), frame.pixelColor(x, 959));
+            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 20));
+        }
     }
 };
 

@@ -26,12 +26,14 @@ void CloseHoles(QImage& picture, QRgb key)
 {
     const QRgb opaqueKey = key | 0xFF000000U;
     const int width = picture.width();
-    std::vector<bool> surround(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height()));
+    auto at = [width](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    };
+    std::vector<bool> surround(at(0, picture.height()));
     std::vector<QPoint> next;
     auto reach = [&](int x, int y) {
-        const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        if (picture.rect().contains(x, y) && !surround[at] && picture.pixel(x, y) == opaqueKey) {
-            surround[at] = true;
+        if (picture.rect().contains(x, y) && !surround[at(x, y)] && picture.pixel(x, y) == opaqueKey) {
+            surround[at(x, y)] = true;
             next.emplace_back(x, y);
         }
     };
@@ -54,7 +56,7 @@ void CloseHoles(QImage& picture, QRgb key)
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            if (row[x] == opaqueKey && !surround[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)])
+            if (row[x] == opaqueKey && !surround[at(x, y)])
                 row[x] = opaqueKey ^ 1U;
         }
     }

@@ -51,6 +51,11 @@ void TDXDraw::Finalize()
 
 void TDXDraw::MakeSurfaces()
 {
+    // The surfaces have the screen's device pixels, at a fractional ratio too (960×720
+    // at 1.5). Drawn at the next whole ratio and scaled down, the picture would be
+    // smoothed once more, the unsmoothed texts with it, and every changed area would
+    // cost a second pass; at the device size each picture is rasterised for it, placed
+    // at the nearest device pixel, and shown unscaled, filling the window exactly.
     scale_ = DeviceScale(devicePixelRatioF());
     const QSize size = scale_.Size(surfaceSize_);
     presenter_ = X11SharedImage::Create(*this, size);

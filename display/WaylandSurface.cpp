@@ -1,9 +1,13 @@
 #include "display/WaylandSurface.h"
 
+#include "display/DeviceScale.h"
+#include "display/SubsurfacePlacement.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
 
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <thread>
@@ -38,7 +43,10 @@ struct Buffer {
 
 class WaylandSurface final : public SurfacePresenter {
 public:
-    WaylandSurface(QWidget& widget, wl_display* display) : widget_(widget), display_(display) {}
+    WaylandSurface(QWidget& widget, wl_display* display, int bufferScale)
+        : widget_(widget), display_(display), scale_(widget.devicePixelRatioF()), bufferScale_(bufferScale)
+    {
+    }
     ~WaylandSurface() override;
     WaylandSurface(const WaylandSurface&) = delete;
     WaylandSurface& operator=(const WaylandSurface&) = delete;
@@ -61,12 +69,14 @@ private:
     static constexpr wl_callback_listener FrameListener{OnFrameDone};
 
     bool AttachToWindow();
-    void PlaceOverWidget();
     Buffer& BufferFor(int index);
     bool Held(int index) const;
 
     QWidget& widget_;
     wl_display* display_;
+    DeviceScale scale_;
+    // Device pixels per unit of the window's surface.
+    int bufferScale_;
     wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
@@ -81,8 +91,8 @@ private:
     std::array<QImage, ImageCount> images_;
     // Per image: the buffer over the whole of it, and over the part that shows while the widget is clipped.
     std::array<std::vector<std::unique_ptr<Buffer>>, ImageCount> buffers_;
-    // The part of the widget that its window shows, in widget coordinates.
-    QRect visible_;
+    // The part of the images that shows, in their device pixels, and where on the window's surface.
+    QRect shown_;
     QPoint position_;
     bool damageWhole_ = true;
     // Until the first frame shows, the sub-surface changes only with its window, so that
@@ -156,11 +166,13 @@ bool WaylandSurface::SetUp(QSize size)
     }
 
     surface_ = wl_compositor_create_surface(compositor_);
+    // Device pixels per unit, as the window's own surface has them, so that each shows unscaled.
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
     // The pointer passes through to the window underneath, as if the picture were part of it.
     wl_region* nothing = wl_compositor_create_region(compositor_);
     wl_surface_set_input_region(surface_, nothing);
     wl_region_destroy(nothing);
-    visible_ = QRect(QPoint(), size);
+    shown_ = QRect(QPoint(), size);
     return true;
 }
 
@@ -206,33 +218,30 @@ bool WaylandSurface::AttachToWindow()
         return false;  // the window has no surface yet; the next frame tries again
     subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent);
     Follow();
-    PlaceOverWidget();
     return true;
-}
-
-void WaylandSurface::PlaceOverWidget()
-{
-    // The window's surface starts with the frame the toolkit draws around the window.
-    const QWindow* window = widget_.window()->windowHandle();
-    const QMargins frame = window != nullptr ? window->frameMargins() : QMargins();
-    const QPoint position = widget_.mapTo(widget_.window(), visible_.topLeft()) + QPoint(frame.left(), frame.top());
-    if (position == position_ && !inStepWithWindow_)
-        return;
-    position_ = position;
-    wl_subsurface_set_position(subsurface_, position.x(), position.y());
-    // A new place takes effect when the window's surface changes next: have it repainted.
-    widget_.update();
 }
 
 void WaylandSurface::Follow()
 {
     const QRect visible = widget_.visibleRegion().boundingRect();
-    if (visible == visible_ || visible.isEmpty())
+    // The window's surface starts with the frame the toolkit draws around the window, counted in its units.
+    const QWindow* window = widget_.window()->windowHandle();
+    const QMargins frame = window != nullptr && window->handle() != nullptr ? window->handle()->frameMargins()
+                                                                            : QMargins();
+    const SubsurfacePlacement placement = PlaceSubsurface(visible, widget_.mapTo(widget_.window(), QPoint()), frame,
+                                                          scale_, bufferScale_, Image(0).size());
+    if (placement.shown.isEmpty())
         return;
-    visible_ = visible;
-    damageWhole_ = true;
-    if (subsurface_ != nullptr)
-        PlaceOverWidget();
+    if (placement.shown != shown_) {
+        shown_ = placement.shown;
+        damageWhole_ = true;
+    }
+    if (subsurface_ == nullptr || (placement.position == position_ && !inStepWithWindow_))
+        return;
+    position_ = placement.position;
+    wl_subsurface_set_position(subsurface_, position_.x(), position_.y());
+    // A new place takes effect when the window's surface changes next: have it repainted.
+    widget_.update();
 }
 
 Buffer& WaylandSurface::BufferFor(int index)
@@ -241,7 +250,7 @@ Buffer& WaylandSurface::BufferFor(int index)
     const QRect whole = Image(index).rect();
     Buffer* found = nullptr;
     for (auto& buffer : buffers) {
-        if (buffer->Area == visible_ && !buffer->Retired)
+        if (buffer->Area == shown_ && !buffer->Retired)
             found = buffer.get();
         else if (buffer->Area != whole)
             buffer->Retired = true;  // a part that no longer shows
@@ -254,14 +263,14 @@ Buffer& WaylandSurface::BufferFor(int index)
     });
     if (found != nullptr)
         return *found;
-    // A buffer over the visible part only: the compositor reads it from the same memory, so nothing is copied.
+    // A buffer over the part that shows only: the compositor reads it from the same memory, so nothing is copied.
     const QImage& image = Image(index);
     const auto offset = static_cast<std::size_t>(index) * imageBytes_
-                        + static_cast<std::size_t>(visible_.y() * image.bytesPerLine() + visible_.x() * BytesPerPixel);
+                        + static_cast<std::size_t>(shown_.y() * image.bytesPerLine() + shown_.x() * BytesPerPixel);
     auto buffer = std::make_unique<Buffer>();
-    buffer->Area = visible_;
-    buffer->Handle = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(offset), visible_.width(),
-                                               visible_.height(), static_cast<std::int32_t>(image.bytesPerLine()),
+    buffer->Area = shown_;
+    buffer->Handle = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(offset), shown_.width(),
+                                               shown_.height(), static_cast<std::int32_t>(image.bytesPerLine()),
                                                WL_SHM_FORMAT_XRGB8888);
     wl_buffer_add_listener(buffer->Handle, &BufferListener, buffer.get());
     buffers.push_back(std::move(buffer));
@@ -276,11 +285,11 @@ void WaylandSurface::Present(int index, std::span<const QRect> areas)
     Buffer& buffer = BufferFor(index);
     wl_surface_attach(surface_, buffer.Handle, 0, 0);
     if (damageWhole_) {
-        wl_surface_damage_buffer(surface_, 0, 0, visible_.width(), visible_.height());
+        wl_surface_damage_buffer(surface_, 0, 0, shown_.width(), shown_.height());
         damageWhole_ = false;
     } else {
         for (const QRect& area : areas) {
-            const QRect part = (area & visible_).translated(-visible_.topLeft());
+            const QRect part = (area & shown_).translated(-shown_.topLeft());
             if (!part.isEmpty())
                 wl_surface_damage_buffer(surface_, part.x(), part.y(), part.width(), part.height());
         }
@@ -321,15 +330,22 @@ bool WaylandSurface::WaitUntilRead(int index)
 
 std::unique_ptr<SurfacePresenter> CreateWaylandSurface(QWidget& widget, QSize size)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || widget.devicePixelRatioF() != 1.0
-        || size.isEmpty())
+    const QWindow* window = widget.window()->windowHandle();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || window == nullptr
+        || window->handle() == nullptr || size.isEmpty())
+        return nullptr;
+    // Qt's Wayland plugin gives its buffers the output's whole scale and applies its own
+    // scale factor itself, in the window's size. A fractional buffer scale would need the
+    // compositor to scale our buffers too, so the toolkit shows the frames then.
+    const qreal bufferScale = window->handle()->devicePixelRatio();
+    if (bufferScale < 1.0 || bufferScale != std::floor(bufferScale))
         return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
                                       : nullptr;
     if (display == nullptr)
         return nullptr;
-    auto surface = std::make_unique<WaylandSurface>(widget, display);
+    auto surface = std::make_unique<WaylandSurface>(widget, display, static_cast<int>(bufferScale));
     if (!surface->SetUp(size))
         return nullptr;
     return surface;

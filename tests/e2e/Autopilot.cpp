@@ -38,11 +38,14 @@ Autopilot::Outcome Autopilot::RunOverADog(std::chrono::milliseconds timeout)
 {
     Outcome outcome;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const int ratio = game_.PixelRatio();
     while (std::chrono::steady_clock::now() < deadline && !outcome.hit) {
-        const QImage picture = game_.Picture();
+        const QImage shown = game_.Picture();
+        const QImage picture = LogicalPixels(shown, ratio);
         if (BumpShown(picture)) {
             outcome.hit = true;
-            outcome.atHit = picture;
+            outcome.atHit = shown;
+            outcome.aboveAtHit = game_.AbovePicture(BumpRows * ratio);
             break;
         }
         const std::optional<int> bike = BikeX(picture);
@@ -63,7 +66,7 @@ Autopilot::Outcome Autopilot::RunOverADog(std::chrono::milliseconds timeout)
     const auto watchEnd = std::chrono::steady_clock::now() + BumpWatch;
     while (outcome.hit && !outcome.bumpEnded && std::chrono::steady_clock::now() < watchEnd) {
         server_.Pump(Poll);
-        outcome.bumpEnded = !BumpShown(game_.Picture());
+        outcome.bumpEnded = !BumpShown(game_.LogicalPicture());
     }
     return outcome;
 }

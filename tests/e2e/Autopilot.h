@@ -16,7 +16,8 @@ public:
 
     struct Outcome {
         bool hit = false;        // the picture jumped up: the bump of a dog run over
-        QImage atHit;            // the picture at that moment
+        QImage atHit;            // the picture at that moment, in the screen's pixels
+        QImage aboveAtHit;       // and the rows above it, as high as the bump lifts it
         bool bumpEnded = false;  // and it came back down
     };
     Outcome RunOverADog(std::chrono::milliseconds timeout);

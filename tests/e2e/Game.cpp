@@ -27,8 +27,8 @@ constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the poi
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), compositor_(environment.compositor),
-      picture_(PictureWidth * environment.pixelRatio, PictureHeight * environment.pixelRatio),
+    : server_(server), compositor_(environment.compositor), ratio_(environment.pixelRatio),
+      picture_(PictureWidth * ratio_, PictureHeight * ratio_),
       stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
 {
     const auto home = workDir / "home";
@@ -51,8 +51,9 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         options.environment.push_back("DISPLAY=" + server_.DisplayName());
     }
     options.environment.insert(options.environment.end(), environment.more.begin(), environment.more.end());
-    if (environment.pixelRatio != 1)
-        options.environment.push_back("QT_SCALE_FACTOR=" + std::to_string(environment.pixelRatio));
+    const int scaleFactor = ratio_ / (compositor_ != nullptr ? compositor_->Scale() : 1);
+    if (scaleFactor != 1)
+        options.environment.push_back("QT_SCALE_FACTOR=" + std::to_string(scaleFactor));
     options.stderrFile = stderrFile_;
     options.stdoutFile = workDir / "game-stdout.log";
 
@@ -70,10 +71,10 @@ Game::~Game()
     process_.reset();
     // The compositor goes on showing the last picture for a moment; the next game must not be taken for it.
     if (compositor_ != nullptr) {
-        const QRect output(0, 0, XServer::ScreenWidth, XServer::ScreenHeight);
+        const QRect output(0, 0, server_.Width(), server_.Height());
         const auto gone = [&] {
             try {
-                return !PictureOrigin(Grab(server_.Connection(), window_, output));
+                return !PictureOrigin(Grab(server_.Connection(), window_, output), picture_);
             } catch (const std::exception&) {
                 return true;  // no output to show it any more
             }
@@ -123,9 +124,8 @@ void Game::WatchWindow(Window window)
 
 void Game::NoteFirstFrame(Window window, int height)
 {
-    const int ratio = picture_.width() / PictureWidth;
     const QImage pixel = Grab(server_.Connection(), window,
-                              QRect(QPoint(0, height - picture_.height()) + SkyProbe * ratio, QSize(1, 1)));
+                              QRect(QPoint(0, height - picture_.height()) + SkyProbe * ratio_, QSize(1, 1)));
     if (pixel.pixel(0, 0) == Colour::Sky) {
         firstFrameAt_ = std::chrono::steady_clock::now();
         repaintsBeforeFirstFrame_ = repaints_[window].size() - 1;
@@ -173,17 +173,17 @@ void Game::WaitForWaylandPicture()
 {
     // The compositor places the window where it likes, so the start scene is looked for in its whole output.
     Display* display = server_.Connection();
-    const QRect output(0, 0, XServer::ScreenWidth, XServer::ScreenHeight);
+    const QRect output(0, 0, server_.Width(), server_.Height());
     QImage found;
     const bool shown = server_.PumpUntil(
         [&] {
             if (!process_->Running())
                 return true;
             found = Grab(display, window_, output);
-            const std::optional<QPoint> origin = PictureOrigin(found);
+            const std::optional<QPoint> origin = PictureOrigin(found, picture_);
             if (!origin)
                 return false;
-            placedPicture_ = QRect(*origin, QSize(PictureWidth, PictureHeight));
+            placedPicture_ = QRect(*origin, picture_);
             firstFrameAt_ = std::chrono::steady_clock::now();
             repaintsBeforeFirstFrame_ = Frames();
             return true;
@@ -192,16 +192,21 @@ void Game::WaitForWaylandPicture()
     if (!shown || !placedPicture_)
         throw std::runtime_error("weston's output never showed the game's start scene; stderr: " + ErrorOutput());
     // A player clicks into the window to play in it: here into the menu bar's empty
-    // end, just above the picture. The pointer then rests on the title bar; once
-    // weston has drawn it there, it hides nothing of the picture any more.
+    // end, just above the picture. The pointer then rests on the title bar, near the
+    // window's top edge; once weston has drawn it there, it hides nothing of the
+    // picture any more.
     constexpr QPoint IntoTheMenuBar{-40, -8};
-    constexpr QPoint OntoTheTitleBar{-40, -40};
+    constexpr int BelowTheWindowsTop = 8;
     constexpr int RowsThePointerCovers = 24;
+    const QPoint click = placedPicture_->topRight() + IntoTheMenuBar * ratio_;
+    int windowTop = click.y();
+    while (windowTop > 0 && found.pixel(click.x(), windowTop - 1) != Weston::Background)
+        --windowTop;
     Pointer pointer(display);
-    pointer.MoveTo(placedPicture_->topRight() + IntoTheMenuBar);
+    pointer.MoveTo(click);
     pointer.Click();
-    pointer.MoveTo(placedPicture_->topRight() + OntoTheTitleBar);
-    const QRect top(placedPicture_->topLeft(), QSize(PictureWidth, RowsThePointerCovers));
+    pointer.MoveTo({click.x(), windowTop + BelowTheWindowsTop * ratio_});
+    const QRect top(placedPicture_->topLeft(), QSize(picture_.width(), RowsThePointerCovers * ratio_));
     const QImage beforeTheClick = found.copy(top);
     if (!server_.PumpUntil([&] { return Grab(display, window_, top) == beforeTheClick; },
                            std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout)))
@@ -228,6 +233,17 @@ QRect Game::PictureOnScreen() const
 QImage Game::Picture() const
 {
     return Grab(server_.Connection(), window_, PictureArea());
+}
+
+QImage Game::LogicalPicture() const
+{
+    return LogicalPixels(Picture(), ratio_);
+}
+
+QImage Game::AbovePicture(int rows) const
+{
+    const QRect picture = PictureArea();
+    return Grab(server_.Connection(), window_, QRect(picture.left(), picture.top() - rows, picture.width(), rows));
 }
 
 QImage Game::MenuBar() const

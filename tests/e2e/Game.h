@@ -28,8 +28,9 @@ struct GameEnvironment {
     const Weston* compositor = nullptr;
     // More of a player's session, as NAME=value.
     std::vector<std::string> more = {};
-    // Qt draws the game at this pixel ratio (QT_SCALE_FACTOR), on X11: its window
-    // and its picture are that many times larger.
+    // Qt draws the game at this pixel ratio: its window and its picture are that many
+    // times larger. What the compositor's own scale leaves, Qt's scale factor makes up
+    // (QT_SCALE_FACTOR; on X11 all of it).
     int pixelRatio = 1;
 };
 
@@ -48,6 +49,7 @@ public:
     void WaitUntilPlaying();
 
     pid_t Pid() const { return process_->Pid(); }
+    int PixelRatio() const { return ratio_; }
     // On Wayland, the compositor's output window.
     Window MainWindow() const { return window_; }
     int MenuBarHeight() const;
@@ -56,6 +58,10 @@ public:
     QRect PictureArea() const;
     QRect PictureOnScreen() const;
     QImage Picture() const;
+    // The picture with one pixel for each of its logical ones, whatever the pixel ratio.
+    QImage LogicalPicture() const;
+    // The rows just above the picture, in the screen's pixels.
+    QImage AbovePicture(int rows) const;
     // The menu bar above the picture, as shown.
     QImage MenuBar() const;
 
@@ -85,6 +91,7 @@ private:
 
     XServer& server_;
     const Weston* compositor_;
+    int ratio_;
     QSize picture_;
     std::filesystem::path stderrFile_;
     std::filesystem::path audioFile_;

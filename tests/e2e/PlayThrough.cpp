@@ -36,7 +36,7 @@ void PlayThrough::SetUp()
     FailureCamera::Watch(server_.get());
     if (OnWayland()) {
         try {
-            weston_ = std::make_unique<Weston>(*server_, workDir_);
+            weston_ = std::make_unique<Weston>(*server_, workDir_, CompositorScale());
         } catch (const WestonUnavailable& reason) {
             GTEST_SKIP() << "no Wayland compositor to play on: " << reason.what();
         }

@@ -27,6 +27,8 @@ protected:
     virtual bool OnWayland() const { return false; }
     // The pixel ratio Qt draws the game at, on a screen dense enough for it to fit.
     virtual int PixelRatio() const { return 1; }
+    // On Wayland, how much of that ratio weston's output scale gives; Qt's scale factor gives the rest.
+    virtual int CompositorScale() const { return 1; }
 
     void SetUp() override;
     void TearDown() override;

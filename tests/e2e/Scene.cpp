@@ -19,9 +19,8 @@ constexpr int HitDogBloodPixels = 200;
 // Inside the stem whether or not a bump lifts the picture.
 constexpr std::array StemRows{420, 430, 440, 450};
 constexpr int StemShading = 2;
-constexpr int BumpRows = 10;
 
-constexpr QSize PictureSize{640, 480};
+constexpr int LogicalPictureWidth = 640;
 constexpr QPoint SkyInPicture{290, 50};
 constexpr QPoint VergesInPicture[] = {{20, 200}, {620, 200}};
 
@@ -117,8 +116,9 @@ std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift)
     return shift;
 }
 
-std::optional<QPoint> PictureOrigin(const QImage& screen)
+std::optional<QPoint> PictureOrigin(const QImage& screen, QSize size)
 {
+    const int ratio = size.width() / LogicalPictureWidth;
     QRect sky;
     for (int y = 0; y < screen.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
@@ -127,15 +127,27 @@ std::optional<QPoint> PictureOrigin(const QImage& screen)
                 sky |= QRect(x, y, 1, 1);
         }
     }
-    const QRect picture(sky.topLeft(), PictureSize);
-    if (sky.width() != PictureSize.width() || !screen.rect().contains(picture)
-        || screen.pixel(picture.topLeft() + SkyInPicture) != Colour::Sky)
+    const QRect picture(sky.topLeft(), size);
+    if (sky.width() != size.width() || !screen.rect().contains(picture)
+        || screen.pixel(picture.topLeft() + SkyInPicture * ratio) != Colour::Sky)
         return std::nullopt;
     for (QPoint verge : VergesInPicture) {
-        if (screen.pixel(picture.topLeft() + verge) != Colour::Verge)
+        if (screen.pixel(picture.topLeft() + verge * ratio) != Colour::Verge)
             return std::nullopt;
     }
     return picture.topLeft();
+}
+
+QImage LogicalPixels(const QImage& picture, int ratio)
+{
+    if (ratio == 1)
+        return picture;
+    QImage logical(picture.size() / ratio, QImage::Format_RGB32);
+    for (int y = 0; y < logical.height(); ++y) {
+        for (int x = 0; x < logical.width(); ++x)
+            logical.setPixel(x, y, picture.pixel(x * ratio, y * ratio));
+    }
+    return logical;
 }
 
 std::optional<int> BikeX(const QImage& picture)
@@ -193,12 +205,17 @@ bool HitDogShown(const QImage& picture)
 
 bool BumpShown(const QImage& picture)
 {
+    return UniformRowsAtBottom(picture) >= BumpRows;
+}
+
+int UniformRowsAtBottom(const QImage& picture)
+{
     const QRgb background = picture.pixel(0, picture.height() - 1);
-    for (int y = picture.height() - BumpRows; y < picture.height(); ++y) {
+    for (int y = picture.height() - 1; y >= 0; --y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (picture.pixel(x, y) != background)
-                return false;
+                return picture.height() - 1 - y;
         }
     }
-    return true;
+    return picture.height();
 }

@@ -33,6 +33,8 @@ inline constexpr int StemWidth = 15;
 inline constexpr int LeftmostBikeX = -20;
 inline constexpr int RightmostBikeX = 520;
 inline constexpr int StartBikeX = 250;
+// How far a bump lifts the picture.
+inline constexpr int BumpRows = 10;
 
 bool Near(QRgb pixel, QRgb expected, int tolerance);
 bool Dark(QRgb pixel);
@@ -45,10 +47,14 @@ bool SameBut(const QImage& a, const QImage& b, const QRect& ignored = FrameRateT
 // still stand where a reset put them, moved on together by at most `maxShift`.
 std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift);
 
-// Where a picture lies inside a bigger image, such as a compositor's whole output:
-// its sky strip spans the picture's full width from the top row, and nothing else
-// there has the sky's colour. Nothing if no whole picture shows.
-std::optional<QPoint> PictureOrigin(const QImage& screen);
+// Where a picture of `size` lies inside a bigger image, such as a compositor's
+// whole output: its sky strip spans the picture's full width from the top row, and
+// nothing else there has the sky's colour. Nothing if no whole picture shows.
+std::optional<QPoint> PictureOrigin(const QImage& screen, QSize size);
+
+// A picture drawn at a whole pixel ratio, read with one pixel for each of its
+// logical ones (the top-left one of each block), so that the logical rules apply.
+QImage LogicalPixels(const QImage& picture, int ratio);
 
 // The handlebars' x (the left edge of their picture), from where the stem stands.
 std::optional<int> BikeX(const QImage& picture);
@@ -59,3 +65,5 @@ std::vector<std::pair<int, int>> DogSpans(const QImage& picture, int top, int bo
 bool HitDogShown(const QImage& picture);
 // The picture stands 10 pixels higher during a bump: the bottom rows show the window's background.
 bool BumpShown(const QImage& picture);
+// How many rows at the bottom show nothing but the colour of the bottom-left pixel.
+int UniformRowsAtBottom(const QImage& picture);

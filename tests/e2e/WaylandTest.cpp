@@ -1,8 +1,10 @@
 // The same game as a Wayland client: weston shows it inside the private X
 // server, and the player's round goes as it does on X11.
 #include "Autopilot.h"
+#include "DenseScene.h"
 #include "PlayThrough.h"
 #include "Scene.h"
+#include "XWindows.h"
 
 #include <X11/keysym.h>
 
@@ -13,6 +15,8 @@ namespace {
 constexpr auto ClampTimeout = 3000ms;
 constexpr auto ExitTimeout = 3000ms;
 constexpr auto HitTimeout = 12000ms;
+// In the sky at the height the bump lifts the picture's top row to: clear of the sun, the clouds and the points.
+constexpr QPoint SkyProbe{290, BumpRows};
 
 struct Clamp {
     const char* side;
@@ -20,6 +24,34 @@ struct Clamp {
     int bikeX;
 };
 constexpr Clamp Clamps[] = {{"right", XK_Right, RightmostBikeX}, {"left", XK_Left, LeftmostBikeX}};
+
+// How far the window's outer edges lie from the picture on the left, the right and
+// below, along its middle. The drawing area fills the window's inside below the
+// menu bar, and Qt's decoration is as wide on those three sides, so a picture in
+// its place lies as far from each.
+QMargins FrameAround(const Game& game, const XServer& server)
+{
+    const QRect picture = game.PictureArea();
+    const QImage output = Grab(server.Connection(), game.MainWindow(), QRect(0, 0, server.Width(), server.Height()));
+    const auto widthUntilDesktop = [&](QPoint from, QPoint step) {
+        int width = 0;
+        for (QPoint at = from + step; output.rect().contains(at) && output.pixel(at) != Weston::Background; at += step)
+            ++width;
+        return width;
+    };
+    const QPoint middle = picture.center();
+    return {widthUntilDesktop({picture.left(), middle.y()}, {-1, 0}), 0,
+            widthUntilDesktop({picture.right(), middle.y()}, {1, 0}),
+            widthUntilDesktop({middle.x(), picture.bottom()}, {0, 1})};
+}
+
+void ExpectPictureInItsPlace(const Game& game, const XServer& server)
+{
+    const QMargins frame = FrameAround(game, server);
+    EXPECT_GT(frame.left(), 0) << "the picture reaches past the window's left edge";
+    EXPECT_EQ(frame.right(), frame.left()) << "the picture lies off the drawing area sideways";
+    EXPECT_EQ(frame.bottom(), frame.left()) << "the picture lies off the drawing area up or down";
+}
 
 }  // namespace
 
@@ -32,6 +64,7 @@ protected:
 TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
 {
     Game& game = StartGame();
+    ExpectPictureInItsPlace(game, Server());
     const QImage start = game.Picture();
     EXPECT_EQ(RoadMovedSinceReset(start, 0), 0) << "dashes or posts are not at their start positions";
     EXPECT_EQ(BikeX(start), StartBikeX) << "the handlebars do not stand at x 250";
@@ -66,3 +99,57 @@ TEST_F(Wayland, RunningOverADogBumpsThePicture)
     ASSERT_TRUE(outcome.hit) << "no dog was run over: the picture never jumped up";
     EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
 }
+
+// On a dense screen, Qt's Wayland plugin gets its pixel ratio of 2 from weston's
+// output scale, from its own scale factor, or from both: the two ways a player's
+// desktop sets it.
+struct DenseRoute {
+    const char* name;
+    int westonScale;  // Qt's scale factor makes up the rest of 2
+};
+
+class DenseWayland : public PlayThroughWith<DenseRoute> {
+protected:
+    bool OnWayland() const override { return true; }
+    int PixelRatio() const override { return DenseRatio; }
+    int CompositorScale() const override { return GetParam().westonScale; }
+    std::optional<int> Handlebars() { return BikeX(TheGame().LogicalPicture()); }
+};
+
+TEST_P(DenseWayland, StartSceneIsDrawnAtTheScreensResolution)
+{
+    Game& game = StartGame();
+    ExpectPictureInItsPlace(game, Server());
+    const QImage picture = game.Picture();
+    ExpectDenseStartScene(picture);
+    Wait(400ms);
+    EXPECT_EQ(DifferingPixels(picture, game.Picture(), DenseFrameRateText), 0)
+        << "the start scene moves before a new game";
+}
+
+TEST_P(DenseWayland, SteersToBothClampsAndTheBumpLiftsThePictureUnderTheMenuBar)
+{
+    Game& game = StartGame();
+    const QImage menuBarBottom = game.AbovePicture(BumpRows * DenseRatio);
+    Keys().Tap(XK_n, {XK_Control_L});
+    for (const Clamp& clamp : Clamps) {
+        HeldKey held(Keys(), clamp.key);
+        EXPECT_TRUE(WaitUntil([&] { return Handlebars() == clamp.bikeX; }, ClampTimeout))
+            << "steering " << clamp.side << " leaves the handlebars at "
+            << Handlebars().value_or(std::numeric_limits<int>::min());
+    }
+
+    Autopilot pilot(Server(), game, Keys());
+    const Autopilot::Outcome outcome = pilot.RunOverADog(HitTimeout);
+    ASSERT_TRUE(outcome.hit) << "no dog was run over: the picture never jumped up";
+    // Lifted by 10 logical pixels: the button face shows in the bottom 20 rows and the
+    // picture reaches the menu bar, which stays in front of what rose under it.
+    EXPECT_EQ(UniformRowsAtBottom(outcome.atHit), BumpRows * DenseRatio);
+    EXPECT_EQ(outcome.atHit.pixel(SkyProbe.x() * DenseRatio, 0), Colour::Sky) << "a gap above the lifted picture";
+    EXPECT_EQ(outcome.aboveAtHit, menuBarBottom) << "the lifted picture covers the menu bar";
+    EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, DenseWayland,
+                         testing::Values(DenseRoute{"WestonAtScale2", 2}, DenseRoute{"QtScaleFactor2", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });

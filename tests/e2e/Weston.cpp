@@ -10,8 +10,6 @@ constexpr const char* WestonBinary = "/usr/bin/weston";
 constexpr const char* SocketName = "wayland-cyklobuch";
 constexpr const char* OutputCaption = "Weston Compositor - screen0";
 constexpr auto StartTimeout = std::chrono::seconds(10);
-// Far from where weston draws its pointer at first.
-constexpr QRect DesktopCorner{XServer::ScreenWidth - 1, XServer::ScreenHeight - 1, 1, 1};
 
 // No panel, no animations and no screen lock, so the picture holds still where the rules say it does.
 constexpr const char* Configuration = R"([core]
@@ -29,8 +27,8 @@ focus-animation=none
 
 }  // namespace
 
-Weston::Weston(XServer& server, const std::filesystem::path& workDir)
-    : server_(server), log_(workDir / "weston.log")
+Weston::Weston(XServer& server, const std::filesystem::path& workDir, int scale)
+    : server_(server), log_(workDir / "weston.log"), scale_(scale)
 {
     if (!std::filesystem::exists(WestonBinary))
         throw WestonUnavailable("weston is not installed (Debian: weston)");
@@ -47,12 +45,15 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir)
     options.environment = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
                            "DISPLAY=" + server_.DisplayName(), "PATH=/usr/bin:/bin"};
     options.stderrFile = log_;
-    const std::string size = std::to_string(XServer::ScreenWidth) + "x" + std::to_string(XServer::ScreenHeight);
+    // The output's size counts its own pixels, each `scale` pixels of the X screen a side.
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{WestonBinary, "--backend=x11-backend.so", "--use-pixman", "--socket=" + std::string(SocketName),
-                                 "--config=" + config.string(), "--width=" + std::to_string(XServer::ScreenWidth),
-                                 "--height=" + std::to_string(XServer::ScreenHeight)},
+                                 "--config=" + config.string(), "--width=" + std::to_string(server_.Width() / scale),
+                                 "--height=" + std::to_string(server_.Height() / scale),
+                                 "--scale=" + std::to_string(scale)},
         options);
+    // Far from where weston draws its pointer at first.
+    const QRect desktopCorner(server_.Width() - 1, server_.Height() - 1, 1, 1);
 
     // Ready once its output window shows the desktop: the shell has drawn it, and clients may come.
     Display* display = server_.Connection();
@@ -66,7 +67,7 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir)
             }
         }
         return output_ != 0 && std::filesystem::exists(socket_)
-               && Grab(display, output_, DesktopCorner).pixel(0, 0) == Background;
+               && Grab(display, output_, desktopCorner).pixel(0, 0) == Background;
     };
     const bool started = server_.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(StartTimeout));
     if (!process_->Running())

@@ -16,15 +16,17 @@ public:
 };
 
 // A Wayland compositor for the game: weston with its X11 backend, showing its
-// one output as a window of the private X server. It must be the only client
-// there that manages windows (no openbox), so that it sees the pointer and the
-// keys XTest sends. It ends with the object.
+// one output as a window of the private X server, as big as the X screen. It
+// must be the only client there that manages windows (no openbox), so that it
+// sees the pointer and the keys XTest sends. It ends with the object.
 class Weston {
 public:
     // Its desktop, wherever no window covers it.
     static constexpr QRgb Background = 0xff303030;
 
-    Weston(XServer& server, const std::filesystem::path& workDir);
+    // With a `scale` of 2 its output is a dense screen: it tells its clients to draw
+    // two pixels a side for each of its own, as on a monitor set to scale 2.
+    Weston(XServer& server, const std::filesystem::path& workDir, int scale = 1);
     ~Weston();
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
@@ -34,6 +36,7 @@ public:
     // The X window that shows the compositor's output, as big as the X screen.
     Window Output() const { return output_; }
     pid_t Pid() const { return process_->Pid(); }
+    int Scale() const { return scale_; }
 
 private:
     std::string LastLogLine() const;
@@ -42,5 +45,6 @@ private:
     std::filesystem::path log_;
     std::filesystem::path socket_;
     std::unique_ptr<ChildProcess> process_;
+    int scale_;
     Window output_ = 0;
 };

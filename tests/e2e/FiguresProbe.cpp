@@ -1,7 +1,9 @@
 // Measures the shipped game from outside, the way the play-through tests see
 // it, and prints the figures bench/run-e2e-figures reports: on X11 under
 // openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
-// pixel ratio 2 (QT_SCALE_FACTOR=2) on a screen twice as dense.
+// pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
+// factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
+// factor on a scale-1 output.
 #include "ChildProcess.h"
 #include "Game.h"
 #include "Keyboard.h"
@@ -45,10 +47,10 @@ double CpuShare(XServer& server, const Game& game, std::chrono::milliseconds spa
     return cpu / wall * Percent;
 }
 
-void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio)
+void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, int westonScale)
 {
     XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox, ratio);
-    const auto weston = onWayland ? std::make_unique<Weston>(server, workDir) : nullptr;
+    const auto weston = onWayland ? std::make_unique<Weston>(server, workDir, westonScale) : nullptr;
     const GameEnvironment environment{.compositor = weston.get(), .pixelRatio = ratio};
     Keyboard keys(server.Connection());
 
@@ -73,9 +75,12 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio)
     keys.Tap(XK_Return);
     const double cpuPaused = CpuShare(server, game, CpuSpan);
 
-    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d)\n",
+    std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d%s)\n",
                 server.Width(), server.Height(), server.RefreshRate(),
-                onWayland ? "a Wayland client of weston with its X11 backend" : "openbox", ratio);
+                onWayland ? "a Wayland client of weston with its X11 backend" : "openbox", ratio,
+                ratio == 1 ? ""
+                : onWayland && westonScale == ratio ? " from weston's output scale"
+                                                    : " from Qt's scale factor");
     std::printf("  start-up to first frame   %6.0f ms   (median of %d; fastest %.0f, slowest %.0f)   goal: 300 ms\n",
                 firstFrames[firstFrames.size() / 2], StartUps, firstFrames.front(), firstFrames.back());
     std::printf("  frame rate                %6.2f fps                                         goal: the refresh rate\n",
@@ -93,27 +98,30 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio)
 int main(int argc, char** argv)
 {
     bool onWayland = false;
+    bool byQt = false;
     int ratio = 1;
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
         if (option == "--wayland")
             onWayland = true;
+        else if (option == "--by-qt")
+            byQt = true;
         else if (option == "--ratio=2" || option == "--ratio=3")
             ratio = option.back() - '0';
         else
             understood = false;
     }
-    // The pixel ratio is Qt's scale factor on X11; weston's output stays at 1.
-    if (!understood || (onWayland && ratio != 1)) {
-        std::fprintf(stderr, "usage: e2e_figures [--wayland | --ratio=2 | --ratio=3]\n");
+    if (!understood || (byQt && !onWayland)) {
+        std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3]\n");
         return EXIT_FAILURE;
     }
+    const int westonScale = byQt ? 1 : ratio;
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir, onWayland, ratio);
+        Measure(workDir, onWayland, ratio, westonScale);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

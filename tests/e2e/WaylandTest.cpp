@@ -130,7 +130,9 @@ TEST_P(DenseWayland, StartSceneIsDrawnAtTheScreensResolution)
 TEST_P(DenseWayland, SteersToBothClampsAndTheBumpLiftsThePictureUnderTheMenuBar)
 {
     Game& game = StartGame();
-    const QImage menuBarBottom = game.AbovePicture(BumpRows * DenseRatio);
+    // Left of where the harness clicked into the menu bar, where weston may still draw the pointer.
+    const QRect clearOfThePointer(0, 0, DensePicture.width() / 2, BumpRows * DenseRatio);
+    const QImage menuBarBottom = game.AbovePicture(BumpRows * DenseRatio).copy(clearOfThePointer);
     Keys().Tap(XK_n, {XK_Control_L});
     for (const Clamp& clamp : Clamps) {
         HeldKey held(Keys(), clamp.key);
@@ -146,7 +148,7 @@ TEST_P(DenseWayland, SteersToBothClampsAndTheBumpLiftsThePictureUnderTheMenuBar)
     // picture reaches the menu bar, which stays in front of what rose under it.
     EXPECT_EQ(UniformRowsAtBottom(outcome.atHit), BumpRows * DenseRatio);
     EXPECT_EQ(outcome.atHit.pixel(SkyProbe.x() * DenseRatio, 0), Colour::Sky) << "a gap above the lifted picture";
-    EXPECT_EQ(outcome.aboveAtHit, menuBarBottom) << "the lifted picture covers the menu bar";
+    EXPECT_EQ(outcome.aboveAtHit.copy(clearOfThePointer), menuBarBottom) << "the lifted picture covers the menu bar";
     EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
 }
 

@@ -4,6 +4,7 @@
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 #include "assets/ImageList.h"
+#include "bench/SdlScene.h"
 #include "display/Compose.h"
 #include "game/GameState.h"
 #include "game/Random.h"
@@ -107,58 +108,20 @@ void BM_ComposeMovingFrame(benchmark::State& run)
 }
 BENCHMARK(BM_ComposeMovingFrame)->ArgName("ratio")->Arg(1)->Arg(2);
 
-// The same pictures as SDL surfaces with the same colour keys.
-SDL_Surface* ToSdl(const QImage& picture, bool keyed, QRgb key)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, rgb.width(), rgb.height(), 32, SDL_PIXELFORMAT_RGB888);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, rgb.constScanLine(y),
-                    static_cast<std::size_t>(rgb.width()) * 4);
-    if (keyed)
-        SDL_SetColorKey(surface, SDL_TRUE, key & 0xFFFFFFU);
-    return surface;
-}
-
 void BM_SdlBlitPeer(benchmark::State& run)
 {
     const int ratio = RatioOf(run);
-    const Scene& pictures = Pictures(ratio);
-    std::vector<SDL_Surface*> scenery;
-    const auto& catalogue = SceneryCatalogue();
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        const bool opaque = i == 0 || i == 3;  // road and sky hold no key pixel
-        scenery.push_back(ToSdl(pictures.scenery.Picture(static_cast<int>(i)), !opaque, catalogue[i].Key));
-    }
-    SDL_Surface* dog = ToSdl(pictures.dogs.Picture(0), true, DogCatalogue()[0].Key);
-    SDL_Surface* hitDog = ToSdl(pictures.dogs.Picture(1), true, DogCatalogue()[1].Key);
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+    const SdlScene scene(format, ratio);
     SDL_Surface* target
         = SDL_CreateRGBSurfaceWithFormat(0, Width * ratio, Height * ratio, 32, SDL_PIXELFORMAT_RGB888);
     const GameState state = TypicalState();
-    auto blit = [&](SDL_Surface* source, int x, int y) {
-        SDL_Rect at{x * ratio, y * ratio, 0, 0};
-        SDL_BlitSurface(source, nullptr, target, &at);
-    };
     for (auto _ : run) {
-        blit(scenery[0], 0, 0);
-        for (std::int32_t dash : state.Dashes)
-            blit(scenery[2], 315, dash);
-        blit(scenery[3], 0, 0);
-        for (std::size_t i = 0; i < state.Posts.size(); ++i) {
-            const QPoint at = PostPosition(state.Posts[i], IsLeftPost(i));
-            blit(scenery[1], at.x(), at.y());
-        }
-        blit(scenery[5], state.DroppingX, state.DroppingY);
-        blit(dog, state.Dogs[0].X, state.Dogs[0].Y);
-        blit(hitDog, state.Dogs[1].X, state.Dogs[1].Y);
-        blit(scenery[4], state.BikeX, HandlebarsY);
+        scene.BlitFrame(target, state);
         benchmark::DoNotOptimize(target->pixels);
     }
-    for (SDL_Surface* surface : scenery)
-        SDL_FreeSurface(surface);
-    SDL_FreeSurface(dog);
-    SDL_FreeSurface(hitDog);
     SDL_FreeSurface(target);
+    SDL_FreeFormat(format);
 }
 BENCHMARK(BM_SdlBlitPeer)->ArgName("ratio")->Arg(1)->Arg(2);
 

@@ -15,7 +15,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils weston qt6-wayland
-    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
+    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev
     desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 

@@ -3,10 +3,14 @@
 // openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
 // pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
 // factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
-// factor on a scale-1 output.
+// factor on a scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the
+// same frame is measured the same way in the same X server, beside it.
 #include "ChildProcess.h"
+#include "FramePacing.h"
 #include "Game.h"
 #include "Keyboard.h"
+#include "Percentile.h"
+#include "SteeringLatency.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -16,9 +20,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#ifndef CYKLOBUCH_LOOP_PEER
+#error "CYKLOBUCH_LOOP_PEER must name the SDL2 loop peer"
+#endif
 
 using namespace std::chrono_literals;
 
@@ -28,9 +39,12 @@ constexpr int StartUps = 5;
 constexpr auto FirstFrameTimeout = 5000ms;
 constexpr auto SettleSpan = 1500ms;  // past the first pace calibration with a measured rate
 constexpr auto FrameRateSpan = 3000ms;
+constexpr auto PacingSpan = 10000ms;
 constexpr auto CpuSpan = 5000ms;
+constexpr int TimedPresses = 40;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 constexpr double Percent = 100.0;
+constexpr const char* PeerCaption = "Cyklobuch: SDL2 loop peer";
 
 double Milliseconds(std::chrono::steady_clock::duration span)
 {
@@ -45,6 +59,65 @@ double CpuShare(XServer& server, const Game& game, std::chrono::milliseconds spa
     const auto cpu = CpuTime(game.Pid()) - cpuBefore;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
     return cpu / wall * Percent;
+}
+
+// What both loops are measured for while they play.
+struct LoopFigures {
+    double frameRate = 0.0;
+    FramePacing pacing;
+    double cpuPlaying = 0.0;
+    SteeringLatency::Figures latency;
+};
+
+LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys)
+{
+    LoopFigures figures;
+    figures.cpuPlaying = CpuShare(server, program, CpuSpan);
+    // Frames are counted by their repaints, and a bump's move repaints too: so the
+    // rate and the intervals are measured where no dog is run over.
+    SteeringLatency latency(server, program, keys);
+    latency.MoveToLane();
+    figures.frameRate = program.MeasureFrameRate(FrameRateSpan);
+    const std::size_t first = program.FrameTimes().size();
+    server.Pump(PacingSpan);
+    const std::vector<Time>& times = program.FrameTimes();
+    figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
+                                   server.RefreshRate());
+    figures.latency = latency.Measure(TimedPresses);
+    return figures;
+}
+
+std::string LatencyText(const SteeringLatency::Figures& latency)
+{
+    if (latency.milliseconds.empty())
+        return "none timed";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.0f / %.0f / %.0f ms", Percentile(latency.milliseconds, 0.5),
+                  Percentile(latency.milliseconds, 0.9), Percentile(latency.milliseconds, 1.0));
+    return text;
+}
+
+std::string PressesText(const SteeringLatency::Figures& latency)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%zu of %d presses", latency.milliseconds.size(), latency.presses);
+    std::string line = text;
+    if (latency.unanswered > 0)
+        line += ", " + std::to_string(latency.unanswered) + " unanswered";
+    return line;
+}
+
+template <typename... Values>
+std::string Format(const char* format, Values... values)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, values...);
+    return text;
+}
+
+void Row(const char* figure, const std::string& game, const std::string& peer, const char* goal)
+{
+    std::printf("  %-30s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), goal);
 }
 
 void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, int westonScale)
@@ -65,15 +138,34 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     }
     std::sort(firstFrames.begin(), firstFrames.end());
 
-    Game game(server, workDir, environment);
-    game.WaitUntilPlaying();
-    keys.Tap(XK_n, {XK_Control_L});
-    server.Pump(SettleSpan);
-    const double frameRate = game.MeasureFrameRate(FrameRateSpan);
-    const double cpuPlaying = CpuShare(server, game, CpuSpan);
-    const double resident = static_cast<double>(ResidentBytes(game.Pid())) / BytesPerMiB;
-    keys.Tap(XK_Return);
-    const double cpuPaused = CpuShare(server, game, CpuSpan);
+    LoopFigures game;
+    double cpuPaused = 0.0;
+    double resident = 0.0;
+    {
+        Game running(server, workDir, environment);
+        running.WaitUntilPlaying();
+        keys.Tap(XK_n, {XK_Control_L});
+        server.Pump(SettleSpan);
+        game = MeasurePlaying(server, running, keys);
+        resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
+        keys.Tap(XK_Return);
+        cpuPaused = CpuShare(server, running, CpuSpan);
+    }
+    // The peer is an X11 program drawn at ratio 1: it needs the window manager
+    // that the Wayland run does without, and a screen of its density.
+    std::optional<LoopFigures> peer;
+    if (!onWayland && ratio == 1) {
+        GameEnvironment peerEnvironment;
+        peerEnvironment.program = CYKLOBUCH_LOOP_PEER;
+        peerEnvironment.caption = PeerCaption;
+        Game running(server, workDir, peerEnvironment);
+        running.WaitUntilPlaying();
+        server.Pump(SettleSpan);
+        peer = MeasurePlaying(server, running, keys);
+    }
+    const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
+        return peer ? text(*peer) : std::string("-");
+    };
 
     std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d%s)\n",
                 server.Width(), server.Height(), server.RefreshRate(),
@@ -83,14 +175,28 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
                                                     : " from Qt's scale factor");
     std::printf("  start-up to first frame   %6.0f ms   (median of %d; fastest %.0f, slowest %.0f)   goal: 300 ms\n",
                 firstFrames[firstFrames.size() / 2], StartUps, firstFrames.front(), firstFrames.back());
-    std::printf("  frame rate                %6.2f fps                                         goal: the refresh rate\n",
-                frameRate);
-    std::printf("  CPU, playing              %6.2f %% of one core                              goal: %s\n",
-                cpuPlaying, ratio == 1 ? "under 3 %" : "at most 4 %");
-    std::printf("  CPU, paused               %6.2f %% of one core                              goal: under 3 %%\n",
-                cpuPaused);
     std::printf("  resident memory           %6.1f MiB                                         goal: under 80 MiB\n",
                 resident);
+    std::printf("\n");
+    Row("", "the game", "SDL2 loop peer", "goal");
+    Row("frame rate", Format("%.2f fps", game.frameRate),
+        ofPeer([](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); }), "the refresh rate, within 2 %");
+    Row("CPU, playing", Format("%.2f %% of one core", game.cpuPlaying),
+        ofPeer([](const LoopFigures& f) { return Format("%.2f %% of one core", f.cpuPlaying); }),
+        ratio == 1 ? "under 3 %" : "at most 4 %");
+    Row("CPU, paused", Format("%.2f %% of one core", cpuPaused), "", "under 1.5 %");
+    Row("input latency, median/p90/max", LatencyText(game.latency),
+        ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "12 / 17 / 20 ms");
+    Row("  presses timed", PressesText(game.latency), ofPeer([](const LoopFigures& f) { return PressesText(f.latency); }),
+        "at least 40");
+    const auto intervals = [](const LoopFigures& f) {
+        return Format("%lu / %lu ms", f.pacing.p99IntervalMs, f.pacing.maxIntervalMs);
+    };
+    const auto late = [](const LoopFigures& f) { return Format("%zu of %zu", f.pacing.late, f.pacing.frames - 1); };
+    const auto offTick = [](const LoopFigures& f) { return Format("%zu", f.pacing.offTick); };
+    Row("frame intervals, p99/max", intervals(game), ofPeer(intervals), "");
+    Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "none");
+    Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "none");
 }
 
 }  // namespace

@@ -11,23 +11,17 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef CYKLOBUCH_GAME
-#error "CYKLOBUCH_GAME must name the game binary under test"
-#endif
-
 namespace {
 
 constexpr auto WindowTimeout = std::chrono::seconds(10);
 constexpr auto FirstFramesTimeout = std::chrono::seconds(5);
 constexpr std::size_t FramesToCallItPlaying = 3;
-// Two repaints closer than this belong to one frame (a frame may be flushed in pieces).
-constexpr Time SameFrameMs = 4;
 constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the points
 
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), compositor_(environment.compositor), ratio_(environment.pixelRatio),
+    : server_(server), compositor_(environment.compositor), caption_(environment.caption), ratio_(environment.pixelRatio),
       picture_(PictureWidth * ratio_, PictureHeight * ratio_),
       stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
 {
@@ -63,7 +57,7 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         WatchWindow(window_);
     }
     startedAt_ = std::chrono::steady_clock::now();
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{CYKLOBUCH_GAME}, options);
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{environment.program}, options);
 }
 
 Game::~Game()
@@ -153,7 +147,7 @@ void Game::WaitForX11Window()
     const bool shown = server_.PumpUntil(
         [&] {
             for (Window candidate : server_.ClientWindows()) {
-                if (WindowPid(display, candidate) == Pid() && WindowName(display, candidate) == GameCaption
+                if (WindowPid(display, candidate) == Pid() && WindowName(display, candidate) == caption_
                     && Viewable(display, candidate)) {
                     window_ = candidate;
                     return true;
@@ -163,7 +157,7 @@ void Game::WaitForX11Window()
         },
         timeout);
     if (!shown || window_ == None)
-        throw std::runtime_error("no window captioned \"" + std::string(GameCaption) + "\" appeared; stderr: "
+        throw std::runtime_error("no window captioned \"" + caption_ + "\" appeared; stderr: "
                                  + ErrorOutput());
     if (!server_.PumpUntil([&] { return FocusedWindow(display) == window_; }, timeout))
         throw std::runtime_error("the game's window never got the keyboard focus");
@@ -255,6 +249,13 @@ std::size_t Game::Frames() const
 {
     const auto found = repaints_.find(window_);
     return found == repaints_.end() ? 0 : found->second.size();
+}
+
+const std::vector<Time>& Game::FrameTimes() const
+{
+    static const std::vector<Time> none;
+    const auto found = repaints_.find(window_);
+    return found == repaints_.end() ? none : found->second;
 }
 
 double Game::MeasureFrameRate(std::chrono::milliseconds span)

@@ -15,9 +15,15 @@
 #include <string>
 #include <vector>
 
+#ifndef CYKLOBUCH_GAME
+#error "CYKLOBUCH_GAME must name the game binary under test"
+#endif
+
 inline constexpr const char* GameCaption = "Cyklobuch - nevhodné pro ochránce zvířat";
 inline constexpr int PictureWidth = 640;
 inline constexpr int PictureHeight = 480;
+// Two repaints closer than this belong to one frame (a frame may be flushed in pieces).
+inline constexpr Time SameFrameMs = 4;
 
 struct GameEnvironment {
     bool display = true;
@@ -32,6 +38,9 @@ struct GameEnvironment {
     // times larger. What the compositor's own scale leaves, Qt's scale factor makes up
     // (QT_SCALE_FACTOR; on X11 all of it).
     int pixelRatio = 1;
+    // Another program may stand in, to be measured the same way: a 640x480 picture in a window so captioned.
+    std::string program = CYKLOBUCH_GAME;
+    std::string caption = GameCaption;
 };
 
 // The shipped game binary, started with a clean environment on the private X
@@ -67,6 +76,8 @@ public:
 
     // Frames presented so far: repaints of the picture, told apart by their server time.
     std::size_t Frames() const;
+    // The X server's time of each of them, in milliseconds.
+    const std::vector<Time>& FrameTimes() const;
     // Frames per second from outside, over `span` from now on.
     double MeasureFrameRate(std::chrono::milliseconds span);
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
@@ -91,6 +102,7 @@ private:
 
     XServer& server_;
     const Weston* compositor_;
+    std::string caption_;
     int ratio_;
     QSize picture_;
     std::filesystem::path stderrFile_;

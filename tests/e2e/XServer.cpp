@@ -194,8 +194,12 @@ void XServer::Dispatch()
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        // Extension events of the generic kind (XInput 2) carry their data apart.
+        const bool withData = XGetEventData(display_, &event.xcookie) != 0;
         for (auto& [id, listener] : listeners_)
             listener(event);
+        if (withData)
+            XFreeEventData(display_, &event.xcookie);
     }
 }
 

@@ -124,21 +124,20 @@ std::filesystem::path MakeWorkDir(const std::string& prefix)
 
 std::chrono::duration<double> CpuTime(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields we need come after its closing bracket.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
+    // The scheduler's nanoseconds on a CPU, thread by thread: /proc/<pid>/stat counts
+    // whole clock ticks, too coarse for a program that runs a percent of the time.
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    std::chrono::nanoseconds total{0};
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream file(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (file >> onCpu)
+            total += std::chrono::nanoseconds(onCpu);
+    }
+    if (error || total == std::chrono::nanoseconds::zero())
         throw std::runtime_error("cannot read the CPU time of process " + std::to_string(pid));
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    constexpr int UtimeField = 11;  // counted from the state field after the name
-    for (int i = 0; i < UtimeField; ++i)
-        fields >> field;
-    long long utime = 0;
-    long long stime = 0;
-    fields >> utime >> stime;
-    return std::chrono::duration<double>(static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK)));
+    return total;
 }
 
 std::size_t ResidentBytes(pid_t pid)

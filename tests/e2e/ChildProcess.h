@@ -48,5 +48,6 @@ private:
 std::filesystem::path MakeWorkDir(const std::string& prefix);
 
 // Figures the kernel keeps for a running process.
-std::chrono::duration<double> CpuTime(pid_t pid);  // user + system
+// User and system time of all its threads now (one that has ended no longer counts).
+std::chrono::duration<double> CpuTime(pid_t pid);
 std::size_t ResidentBytes(pid_t pid);

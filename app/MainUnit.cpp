@@ -181,13 +181,23 @@ void TMain::FormActivate()
 
 void TMain::DXDrawInitialize()
 {
+    PaceFrames();
     DXTimer->SetEnabled(true);
     PrepareDrawing();
 }
 
 void TMain::DXDrawRestore()
 {
+    PaceFrames();
     PrepareDrawing();
+}
+
+void TMain::PaceFrames()
+{
+    // Each frame starts just before the refresh it is shown on, so that it reads the
+    // newest keys: on the window system's signal where it gives one, else on the ticks.
+    DXTimer->SetPlanner([this] { return DXDraw->NextFrameStart(); });
+    DXTimer->FollowUpdateRequests(DXDraw->RefreshSignal());
 }
 
 void TMain::PrepareDrawing()

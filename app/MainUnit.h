@@ -82,6 +82,7 @@ protected:
 
 private:
     void CreateMenu();
+    void PaceFrames();
     void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);

@@ -3,6 +3,7 @@
 #include "display/WaylandSurface.h"
 #include "display/X11SharedImage.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
@@ -68,6 +69,9 @@ void TDXDraw::MakeSurfaces()
     } else {
         ownSurface_ = QImage(size, QImage::Format_RGB32);
     }
+    // Where the toolkit presents on Wayland, its update requests follow the compositor's
+    // frame callbacks. Our own sub-surface's callbacks never reach the event loop: ticks pace it.
+    followsRefreshSignal_ = presenter_ == nullptr && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     for (int i = 0; i < surfaceCount_; ++i) {
         QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
         if (surface.isNull() || size.isEmpty())
@@ -136,8 +140,10 @@ void TDXDraw::Flip(std::span<const QRect> changed)
 {
     if (!CanDraw())
         return;
-    const QScreen* display = screen();
-    vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
+    if (!followsRefreshSignal_) {
+        const QScreen* display = screen();
+        vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
+    }
     ++frame_;
     drawnInFrame_[static_cast<std::size_t>(back_)] = frame_;
     if (changed.empty()) {
@@ -156,6 +162,11 @@ void TDXDraw::Flip(std::span<const QRect> changed)
     // The next frame is drawn on the other surface, which the window system
     // finished reading a frame ago, so the ready test hardly ever waits for it.
     back_ = (back_ + 1) % surfaceCount_;
+}
+
+QWindow* TDXDraw::RefreshSignal() const
+{
+    return followsRefreshSignal_ ? window()->windowHandle() : nullptr;
 }
 
 void TDXDraw::Present(std::span<const QRect> areas)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <vector>
 
 class QScreen;
+
+class QWindow;
 
 // The drawing control: a 640×480 back surface that every frame is composed on,
 // shown in the window at the control's current position. The surface has the
@@ -57,6 +60,12 @@ public:
     // Waits for the vertical blank, then shows the logical areas of the back
     // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
+    // When the next frame should start: just before the refresh tick it is shown on.
+    std::chrono::steady_clock::time_point NextFrameStart() { return vblank_.NextFrameStart(); }
+    // Where the window system tells when to draw (Wayland's frame callbacks come as
+    // the window's update requests), the window to follow; presentation then waits
+    // for nothing. Null elsewhere. Known once set up.
+    QWindow* RefreshSignal() const;
 
     int Top() const { return y(); }
     void SetTop(int top) { move(x(), top); }
@@ -97,4 +106,5 @@ private:
     std::function<void()> onRestore_;
     bool setUpTried_ = false;
     bool initialized_ = false;
+    bool followsRefreshSignal_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include "game/Rounding.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -26,16 +28,41 @@ std::uint32_t TDXTimer::SystemMilliseconds()
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-TDXTimer::TDXTimer(QObject* parent, Clock clock) : QObject(parent), clock_(std::move(clock))
+TDXTimer::TDXTimer(QObject* parent, Clock clock)
+    : QObject(parent), clock_(std::move(clock)), start_([this] { DoIdle(); })
 {
-    idle_.setInterval(0);
-    connect(&idle_, &QTimer::timeout, this, &TDXTimer::DoIdle);
     // Without a GUI application (as in tests of the timer alone) nothing reports activation.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { ApplicationActivated(state == Qt::ApplicationActive); });
     }
+}
+
+void TDXTimer::SetPlanner(Planner planner)
+{
+    planner_ = std::move(planner);
+    ArmNextFrame();
+}
+
+void TDXTimer::FollowUpdateRequests(QWindow* window)
+{
+    if (refreshWindow_ != nullptr)
+        refreshWindow_->removeEventFilter(this);
+    refreshWindow_ = window;
+    if (refreshWindow_ != nullptr)
+        refreshWindow_->installEventFilter(this);
+    ArmNextFrame();
+}
+
+bool TDXTimer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window paints on the same request too, so it is passed on.
+    if (watched == refreshWindow_ && event->type() == QEvent::UpdateRequest && updateRequested_) {
+        updateRequested_ = false;
+        DoIdle();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TDXTimer::SetEnabled(bool enabled)
@@ -67,41 +94,50 @@ void TDXTimer::Attach()
     attached_ = true;
     lastFrameTime_ = clock_();
     windowStart_ = lastFrameTime_;
-    UpdateIdleTimer();
+    ArmNextFrame();
 }
 
 void TDXTimer::Detach()
 {
     attached_ = false;
-    UpdateIdleTimer();
+    ArmNextFrame();
 }
 
 void TDXTimer::Hold()
 {
     ++holds_;
-    UpdateIdleTimer();
+    ArmNextFrame();
 }
 
 void TDXTimer::Release()
 {
     --holds_;
-    UpdateIdleTimer();
+    ArmNextFrame();
 }
 
-void TDXTimer::UpdateIdleTimer()
+void TDXTimer::ArmNextFrame()
 {
-    if (attached_ && holds_ == 0)
-        idle_.start();
-    else
-        idle_.stop();
+    if (!attached_ || holds_ > 0) {
+        start_.Stop();
+        updateRequested_ = false;
+        return;
+    }
+    if (refreshWindow_ != nullptr) {
+        updateRequested_ = true;
+        refreshWindow_->requestUpdate();
+        return;
+    }
+    start_.StartAt(planner_ ? planner_() : std::chrono::steady_clock::now());
 }
 
 void TDXTimer::DoIdle()
 {
     const std::uint32_t now = clock_();
     const std::uint32_t elapsed = now - lastFrameTime_;
-    if (elapsed < interval_)
+    if (elapsed < interval_) {
+        ArmNextFrame();
         return;
+    }
     lastFrameTime_ = now;
     const std::uint32_t lag = std::max<std::uint32_t>(elapsed / std::max<std::uint32_t>(interval_, 1), 1);
     ++frameCount_;
@@ -113,4 +149,5 @@ void TDXTimer::DoIdle()
     }
     if (onTimer_)
         onTimer_(static_cast<std::int32_t>(std::min<std::uint32_t>(lag, INT32_MAX)));
+    ArmNextFrame();
 }

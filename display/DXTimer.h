@@ -1,14 +1,22 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "display/PreciseTimer.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
-// The frame loop: runs its handler on every idle pass of the event loop while it
-// is switched on and, with ActiveOnly, the application is active. It counts the
-// frames into MeasuredFps, measured over windows of at least a second.
+class QWindow;
+
+// The frame loop: runs its handler frame after frame while it is switched on
+// and, with ActiveOnly, the application is active. When each frame starts is
+// the planner's to say (by default at once), or the refresh signal of a window
+// it follows; until then the event loop handles events, and key events are read
+// before the frame. It counts the frames into MeasuredFps, measured over windows
+// of at least a second.
 class TDXTimer : public QObject {
     Q_OBJECT
 
@@ -16,6 +24,8 @@ public:
     // Unsigned milliseconds that wrap around, like a system tick counter.
     using Clock = std::function<std::uint32_t()>;
     using Handler = std::function<void(std::int32_t lagCount)>;
+    // When the next frame should start, on the steady clock.
+    using Planner = std::function<std::chrono::steady_clock::time_point()>;
 
     static std::uint32_t SystemMilliseconds();
 
@@ -27,6 +37,10 @@ public:
     void SetInterval(std::uint32_t interval) { interval_ = interval; }
     void SetActiveOnly(bool activeOnly) { activeOnly_ = activeOnly; }
     void SetOnTimer(Handler handler) { onTimer_ = std::move(handler); }
+    // Asked after every frame, and whenever frames resume.
+    void SetPlanner(Planner planner);
+    // Frames then start on the window's update requests, which follow the display's refresh.
+    void FollowUpdateRequests(QWindow* window);
 
     std::int32_t MeasuredFps() const { return measuredFps_; }
     bool Attached() const { return attached_; }
@@ -36,23 +50,29 @@ public:
     // The application became, or stopped being, the one the user works in.
     void ApplicationActivated(bool active);
 
-    // One idle pass; the idle timer calls it, and tests drive it directly.
+    // One frame's turn; the frame timer calls it, and tests drive it directly.
     void DoIdle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class FrameHold;
 
-    // A menu being tracked, or an error box, runs no idle passes: frames stop
-    // until every hold is released. Times and counts are left alone.
+    // While a menu is tracked or an error box is shown, frames stop until every
+    // hold is released. Times and counts are left alone.
     void Hold();
     void Release();
     void Attach();
     void Detach();
-    void UpdateIdleTimer();
+    void ArmNextFrame();
 
     Clock clock_;
     Handler onTimer_;
-    QTimer idle_;
+    Planner planner_;
+    PreciseTimer start_;
+    QPointer<QWindow> refreshWindow_;
+    bool updateRequested_ = false;
     bool running_ = false;
     bool attached_ = false;
     bool activeOnly_ = true;

@@ -9,24 +9,27 @@ constexpr double LowestRefreshHz = 10.0;
 constexpr double HighestRefreshHz = 1000.0;
 }  // namespace
 
-VBlankWait::Clock::time_point VBlankWait::NextTick(Clock::time_point anchor, Clock::duration period,
-                                                   Clock::time_point now)
+VBlankWait::TimePoint VBlankWait::SystemNow()
 {
-    if (now < anchor)
-        return anchor;
-    const auto ticksPassed = (now - anchor) / period;
-    return anchor + (ticksPassed + 1) * period;
+    return std::chrono::steady_clock::now();
 }
+
+void VBlankWait::SleepUntil(TimePoint until)
+{
+    std::this_thread::sleep_until(until);
+}
+
+VBlankWait::VBlankWait(Clock clock, Sleep sleep) : clock_(std::move(clock)), sleep_(std::move(sleep)) {}
 
 void VBlankWait::Wait(double refreshRateHz)
 {
     if (!(refreshRateHz >= LowestRefreshHz && refreshRateHz <= HighestRefreshHz))
         refreshRateHz = FallbackRefreshHz;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refreshRateHz));
-    const auto now = Clock::now();
-    if (!anchored_) {
-        anchor_ = now;
-        anchored_ = true;
-    }
-    std::this_thread::sleep_until(NextTick(anchor_, period, now));
+    schedule_.SetPeriod(std::chrono::duration_cast<FrameSchedule::Duration>(std::chrono::duration<double>(1.0 / refreshRateHz)));
+    sleep_(schedule_.Ready(clock_()));
+}
+
+VBlankWait::TimePoint VBlankWait::NextFrameStart()
+{
+    return schedule_.PlanStart(clock_());
 }

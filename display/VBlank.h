@@ -1,20 +1,33 @@
 #pragma once
 
-#include <chrono>
+#include "display/FrameSchedule.h"
 
-// Waits for the display's next vertical blank. Qt's raster windows offer no real
-// one, so it sleeps to the next tick of the display's refresh period: frames then
-// follow the refresh rate and the thread rests in between.
+#include <functional>
+
+// The wait for the display's vertical blank, in presentation. Qt's raster
+// windows offer no real one, so it keeps to the ticks of the display's refresh
+// period: each frame is shown on a tick, and the frame loop starts the next one
+// just before its tick (NextFrameStart), so that the wait here is short.
 class VBlankWait {
 public:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = FrameSchedule::TimePoint;
+    using Clock = std::function<TimePoint()>;
+    using Sleep = std::function<void(TimePoint until)>;
 
+    static TimePoint SystemNow();
+    static void SleepUntil(TimePoint until);
+
+    explicit VBlankWait(Clock clock = SystemNow, Sleep sleep = SleepUntil);
+
+    // Sleeps until the tick the frame ready now is shown on.
     void Wait(double refreshRateHz);
+    // When the frame after the one last shown should start.
+    TimePoint NextFrameStart();
 
-    // The tick to wait for from `now`, for a period starting at `anchor`.
-    static Clock::time_point NextTick(Clock::time_point anchor, Clock::duration period, Clock::time_point now);
+    const FrameSchedule& Schedule() const { return schedule_; }
 
 private:
-    Clock::time_point anchor_{};
-    bool anchored_ = false;
+    Clock clock_;
+    Sleep sleep_;
+    FrameSchedule schedule_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -138,4 +140,34 @@ TEST(FrameTimer, ReactivationStartsANewWindowButKeepsTheCount)
         timer.FrameAt(5000 + i * 100);  // 10 more in the second after coming back
     EXPECT_EQ(timer.Frames.MeasuredFps(), 40);
     EXPECT_EQ(timer.Lags.back(), 100);
+}
+
+TEST(FrameTimer, AsksWhenToStartAfterEachFrameAndWhenFramesResume)
+{
+    Timer timer;
+    std::optional<FrameHold> hold;
+    struct Step {
+        const char* name;
+        std::function<void(TDXTimer&)> act;
+        bool asks;
+    };
+    const Step steps[] = {
+        {"a frame", [](TDXTimer& t) { t.DoIdle(); }, true},
+        {"a hold", [&](TDXTimer& t) { hold.emplace(t); }, false},
+        {"the release", [&](TDXTimer&) { hold.reset(); }, true},
+        {"another application", [](TDXTimer& t) { t.ApplicationActivated(false); }, false},
+        {"back again", [](TDXTimer& t) { t.ApplicationActivated(true); }, true},
+        {"switched off", [](TDXTimer& t) { t.SetEnabled(false); }, false},
+        {"switched on", [](TDXTimer& t) { t.SetEnabled(true); }, true},
+    };
+    int asked = 0;
+    timer.Frames.SetPlanner([&] {
+        ++asked;
+        return std::chrono::steady_clock::now();
+    });
+    for (const Step& step : steps) {
+        const int before = asked;
+        step.act(timer.Frames);
+        EXPECT_EQ(asked > before, step.asks) << step.name;
+    }
 }

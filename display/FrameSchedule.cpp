@@ -1,0 +1,63 @@
+#include "display/FrameSchedule.h"
+
+#include <algorithm>
+
+void FrameSchedule::SetPeriod(Duration period)
+{
+    if (period <= Duration::zero() || period == period_)
+        return;
+    period_ = period;
+    if (lastShown_)
+        anchor_ = lastShown_;
+}
+
+FrameSchedule::Duration FrameSchedule::Margin() const
+{
+    // Never more than a period: a frame that costs more still starts no earlier than the last one was shown.
+    return std::min(*std::max_element(costs_.begin(), costs_.end()) + Allowance, period_);
+}
+
+FrameSchedule::TimePoint FrameSchedule::TickAtOrAfter(TimePoint time) const
+{
+    if (time <= *anchor_)
+        return *anchor_;
+    const auto periods = (time - *anchor_ + period_ - Duration(1)) / period_;
+    return *anchor_ + periods * period_;
+}
+
+FrameSchedule::TimePoint FrameSchedule::PlanStart(TimePoint now)
+{
+    if (!anchor_) {
+        // The first frame starts at once, a margin ahead of the first tick.
+        anchor_ = now + Margin();
+        plannedStart_ = now;
+        return now;
+    }
+    const TimePoint tick = lastShown_ ? *lastShown_ + period_ : TickAtOrAfter(now);
+    plannedStart_ = std::max(now, tick - Margin());
+    return *plannedStart_;
+}
+
+FrameSchedule::TimePoint FrameSchedule::Ready(TimePoint now)
+{
+    if (!anchor_)
+        anchor_ = now;
+    if (plannedStart_) {
+        costs_[nextCost_] = std::max(now - *plannedStart_, Duration::zero());
+        nextCost_ = (nextCost_ + 1) % costs_.size();
+        plannedStart_.reset();
+    }
+    TimePoint tick = TickAtOrAfter(now);
+    if (lastShown_) {
+        const TimePoint meant = *lastShown_ + period_;
+        // A little late, it is shown at once: a whole period later would be a frame lost.
+        // It still counts as shown on its tick, so the next frame keeps to its own.
+        if (now > meant && now - meant < period_ / LateShownAtOnce) {
+            lastShown_ = meant;
+            return now;
+        }
+        tick = std::max(tick, meant);
+    }
+    lastShown_ = tick;
+    return tick;
+}

@@ -196,7 +196,7 @@ void TMain::PaceFrames()
 {
     // Each frame starts just before the refresh it is shown on, so that it reads the
     // newest keys: on the window system's signal where it gives one, else on the ticks.
-    DXTimer->SetPlanner([this] { return DXDraw->NextFrameStart(); });
+    DXTimer->SetPacer(&DXDraw->Pacer());
     DXTimer->FollowUpdateRequests(DXDraw->RefreshSignal());
 }
 

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,8 +59,8 @@ public:
     // Waits for the vertical blank, then shows the logical areas of the back
     // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
-    // When the next frame should start: just before the refresh tick it is shown on.
-    std::chrono::steady_clock::time_point NextFrameStart() { return vblank_.NextFrameStart(); }
+    // Has each frame start just before the refresh tick it is shown on.
+    FramePacer& Pacer() { return vblank_; }
     // Where the window system tells when to draw (Wayland's frame callbacks come as
     // the window's update requests), the window to follow; presentation then waits
     // for nothing. Null elsewhere. Known once set up.

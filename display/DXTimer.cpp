@@ -39,9 +39,9 @@ TDXTimer::TDXTimer(QObject* parent, Clock clock)
     }
 }
 
-void TDXTimer::SetPlanner(Planner planner)
+void TDXTimer::SetPacer(FramePacer* pacer)
 {
-    planner_ = std::move(planner);
+    pacer_ = pacer;
     ArmNextFrame();
 }
 
@@ -127,7 +127,7 @@ void TDXTimer::ArmNextFrame()
         refreshWindow_->requestUpdate();
         return;
     }
-    start_.StartAt(planner_ ? planner_() : std::chrono::steady_clock::now());
+    start_.StartAt(pacer_ != nullptr ? pacer_->NextFrameStart() : std::chrono::steady_clock::now());
 }
 
 void TDXTimer::DoIdle()
@@ -147,6 +147,8 @@ void TDXTimer::DoIdle()
         frameCount_ = 0;
         windowStart_ = now;
     }
+    if (pacer_ != nullptr)
+        pacer_->FrameStarted();
     if (onTimer_)
         onTimer_(static_cast<std::int32_t>(std::min<std::uint32_t>(lag, INT32_MAX)));
     ArmNextFrame();

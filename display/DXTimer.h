@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/FramePacer.h"
 #include "display/PreciseTimer.h"
 
 #include <QObject>
@@ -13,8 +14,8 @@ class QWindow;
 
 // The frame loop: runs its handler frame after frame while it is switched on
 // and, with ActiveOnly, the application is active. When each frame starts is
-// the planner's to say (by default at once), or the refresh signal of a window
-// it follows; until then the event loop handles events, and key events are read
+// its pacer's to say (by default at once), or the refresh signal of a window it
+// follows; until then the event loop handles events, and key events are read
 // before the frame. It counts the frames into MeasuredFps, measured over windows
 // of at least a second.
 class TDXTimer : public QObject {
@@ -24,8 +25,6 @@ public:
     // Unsigned milliseconds that wrap around, like a system tick counter.
     using Clock = std::function<std::uint32_t()>;
     using Handler = std::function<void(std::int32_t lagCount)>;
-    // When the next frame should start, on the steady clock.
-    using Planner = std::function<std::chrono::steady_clock::time_point()>;
 
     static std::uint32_t SystemMilliseconds();
 
@@ -37,8 +36,7 @@ public:
     void SetInterval(std::uint32_t interval) { interval_ = interval; }
     void SetActiveOnly(bool activeOnly) { activeOnly_ = activeOnly; }
     void SetOnTimer(Handler handler) { onTimer_ = std::move(handler); }
-    // Asked after every frame, and whenever frames resume.
-    void SetPlanner(Planner planner);
+    void SetPacer(FramePacer* pacer);
     // Frames then start on the window's update requests, which follow the display's refresh.
     void FollowUpdateRequests(QWindow* window);
 
@@ -69,7 +67,7 @@ private:
 
     Clock clock_;
     Handler onTimer_;
-    Planner planner_;
+    FramePacer* pacer_ = nullptr;
     PreciseTimer start_;
     QPointer<QWindow> refreshWindow_;
     bool updateRequested_ = false;

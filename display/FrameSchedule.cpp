@@ -30,29 +30,27 @@ FrameSchedule::TimePoint FrameSchedule::PlanStart(TimePoint now)
     if (!anchor_) {
         // The first frame starts at once, a margin ahead of the first tick.
         anchor_ = now + Margin();
-        plannedStart_ = now;
         return now;
     }
     const TimePoint tick = lastShown_ ? *lastShown_ + period_ : TickAtOrAfter(now);
-    plannedStart_ = std::max(now, tick - Margin());
-    return *plannedStart_;
+    return std::max(now, tick - Margin());
 }
 
 FrameSchedule::TimePoint FrameSchedule::Ready(TimePoint now)
 {
     if (!anchor_)
         anchor_ = now;
-    if (plannedStart_) {
-        costs_[nextCost_] = std::max(now - *plannedStart_, Duration::zero());
+    if (started_) {
+        costs_[nextCost_] = std::max(now - *started_, Duration::zero());
         nextCost_ = (nextCost_ + 1) % costs_.size();
-        plannedStart_.reset();
+        started_.reset();
     }
     TimePoint tick = TickAtOrAfter(now);
     if (lastShown_) {
         const TimePoint meant = *lastShown_ + period_;
         // A little late, it is shown at once: a whole period later would be a frame lost.
         // It still counts as shown on its tick, so the next frame keeps to its own.
-        if (now > meant && now - meant < period_ / LateShownAtOnce) {
+        if (now > meant && now - meant < period_ / 2) {
             lastShown_ = meant;
             return now;
         }

@@ -33,3 +33,8 @@ VBlankWait::TimePoint VBlankWait::NextFrameStart()
 {
     return schedule_.PlanStart(clock_());
 }
+
+void VBlankWait::FrameStarted()
+{
+    schedule_.Started(clock_());
+}

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "display/FramePacer.h"
 #include "display/FrameSchedule.h"
 
 #include <functional>
 
 // The wait for the display's vertical blank, in presentation. Qt's raster
 // windows offer no real one, so it keeps to the ticks of the display's refresh
-// period: each frame is shown on a tick, and the frame loop starts the next one
-// just before its tick (NextFrameStart), so that the wait here is short.
-class VBlankWait {
+// period: each frame is shown on a tick, and as the frame loop's pacer it has
+// the next one start just before its tick, so that the wait here is short.
+class VBlankWait : public FramePacer {
 public:
     using TimePoint = FrameSchedule::TimePoint;
     using Clock = std::function<TimePoint()>;
@@ -22,7 +23,8 @@ public:
     // Sleeps until the tick the frame ready now is shown on.
     void Wait(double refreshRateHz);
     // When the frame after the one last shown should start.
-    TimePoint NextFrameStart();
+    TimePoint NextFrameStart() override;
+    void FrameStarted() override;
 
     const FrameSchedule& Schedule() const { return schedule_; }
 

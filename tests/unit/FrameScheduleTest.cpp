@@ -33,6 +33,7 @@ struct Loop {
     Frame Run(Duration cost, Duration late = 0us)
     {
         const TimePoint start = Schedule.PlanStart(Now) + late;
+        Schedule.Started(start);
         Now = std::max(Now, start) + cost;
         const TimePoint shown = Schedule.Ready(Now);
         Now = std::max(Now, shown);
@@ -59,25 +60,28 @@ TEST(FrameSchedule, ALateFrameIsShownAtOnceOrOnTheNextTickAndTheNextKeepsItsOwn)
     struct Case {
         const char* name;
         Duration cost;  // the margin is 700 µs when it starts
+        Duration woken;  // how late the frame starts
         bool atOnce;
     };
     const Case cases[] = {
-        {"a little late", 2ms, true},
-        {"just under a quarter period late", 700us + Period / 4 - 1us, true},
-        {"a quarter period late", 700us + Period / 4, false},
-        {"much later", 10ms, false},
+        {"a little too long", 2ms, 0us, true},
+        {"just under half a period too long", 700us + Period / 2 - 1us, 0us, true},
+        {"half a period too long", 700us + Period / 2, 0us, false},
+        {"much too long", 10ms, 0us, false},
+        {"woken a little late", 200us, 2ms, true},
+        {"woken much too late", 200us, 10ms, false},
     };
     for (const Case& c : cases) {
         Loop loop;
         TimePoint last;
         for (int i = 0; i < 3; ++i)
             last = loop.Run(200us).Shown;
-        const Loop::Frame late = loop.Run(c.cost);
+        const Loop::Frame late = loop.Run(c.cost, c.woken);
         const TimePoint itsTick = c.atOnce ? last + Period : last + 2 * Period;
         EXPECT_EQ(late.Shown, c.atOnce ? late.Start + c.cost : itsTick) << c.name;
-        const Loop::Frame next = loop.Run(200us);
-        EXPECT_EQ(next.Shown, itsTick + Period) << c.name << ": the next frame keeps to its tick";
-        EXPECT_EQ(next.Shown - next.Start, c.cost + Allowance) << c.name << ": the long frame is remembered in the margin";
+        EXPECT_EQ(loop.Schedule.Margin(), std::min(c.cost + Allowance, Period))
+            << c.name << ": the margin learns what the frame cost, not how late it started";
+        EXPECT_EQ(loop.Run(200us).Shown, itsTick + Period) << c.name << ": the next frame keeps to its tick";
     }
 }
 
@@ -104,13 +108,6 @@ TEST(FrameSchedule, MarginIsTheLongestRecentCostPlusTheAllowance)
     }
 }
 
-TEST(FrameSchedule, ALateStartCountsIntoTheCost)
-{
-    Loop loop;
-    loop.Run(100us, 900us);
-    EXPECT_EQ(loop.Schedule.Margin(), 1000us + Allowance);
-}
-
 TEST(FrameSchedule, FramesCostingMoreThanAPeriodFollowEachOtherOnOrJustAfterTicks)
 {
     Loop loop;
@@ -119,7 +116,7 @@ TEST(FrameSchedule, FramesCostingMoreThanAPeriodFollowEachOtherOnOrJustAfterTick
     for (int i = 0; i < 6; ++i) {
         const Loop::Frame frame = loop.Run(20ms);
         EXPECT_EQ(frame.Start, last) << "frame " << i << " starts as soon as the last one is shown";
-        EXPECT_LT((frame.Shown - first) % Period, Period / FrameSchedule::LateShownAtOnce) << "frame " << i;
+        EXPECT_LT((frame.Shown - first) % Period, Period / 2) << "frame " << i << " is nearer its tick than the next";
         last = frame.Shown;
     }
 }
@@ -146,16 +143,42 @@ TEST(FrameSchedule, ANewRefreshRateGoesOnFromTheLastTick)
 
 // The frame loop, the planner it asks and the wait in presentation together,
 // on a clock of the test's: the order of one frame's stages and their times.
+namespace {
+
+// Notes what the frame loop asks of the wait in presentation, and when.
+class NotingPacer : public FramePacer {
+public:
+    NotingPacer(VBlankWait& vblank, std::vector<std::pair<std::string, TimePoint>>& stages, const TimePoint& now)
+        : vblank_(vblank), stages_(stages), now_(now)
+    {
+    }
+    TimePoint NextFrameStart() override
+    {
+        stages_.emplace_back("planned", vblank_.NextFrameStart());
+        return stages_.back().second;
+    }
+    void FrameStarted() override
+    {
+        stages_.emplace_back("started", now_);
+        vblank_.FrameStarted();
+    }
+
+private:
+    VBlankWait& vblank_;
+    std::vector<std::pair<std::string, TimePoint>>& stages_;
+    const TimePoint& now_;
+};
+
+}  // namespace
+
 TEST(FrameLoop, EachFrameReadsAtItsStartAndIsShownOnItsTick)
 {
     TimePoint now = TimePoint{} + 10s;
     VBlankWait vblank([&] { return now; }, [&](TimePoint until) { now = std::max(now, until); });
     TDXTimer frames(nullptr, [] { return std::uint32_t{0}; });
     std::vector<std::pair<std::string, TimePoint>> stages;
-    frames.SetPlanner([&] {
-        stages.emplace_back("planned", vblank.NextFrameStart());
-        return stages.back().second;
-    });
+    NotingPacer pacer(vblank, stages, now);
+    frames.SetPacer(&pacer);
     frames.SetOnTimer([&](std::int32_t) {
         stages.emplace_back("read", now);
         now += 300us;  // the step of the world and composing
@@ -173,14 +196,18 @@ TEST(FrameLoop, EachFrameReadsAtItsStartAndIsShownOnItsTick)
     std::vector<std::string> order;
     for (const auto& stage : stages)
         order.push_back(stage.first);
-    EXPECT_EQ(order, (std::vector<std::string>{"planned", "read", "composed", "shown", "planned", "read", "composed",
-                                               "shown", "planned", "read", "composed", "shown", "planned"}));
-    const TimePoint firstShown = stages[3].second;
-    for (std::size_t frame = 1; frame < 3; ++frame) {
-        const std::size_t at = 4 * frame;
-        const TimePoint shown = stages[at + 3].second;
-        EXPECT_EQ(shown, firstShown + static_cast<int>(frame) * Period) << "frame " << frame << " is shown on its tick";
-        EXPECT_EQ(stages[at + 1].second, stages[at].second) << "frame " << frame << " reads as it starts";
-        EXPECT_EQ(shown - stages[at + 1].second, 300us + Allowance) << "frame " << frame << " starts its margin early";
+    const std::vector<std::string> frame{"planned", "started", "read", "composed", "shown"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    expected.push_back("planned");
+    EXPECT_EQ(order, expected);
+    const TimePoint firstShown = stages[4].second;
+    for (std::size_t i = 1; i < 3; ++i) {
+        const std::size_t at = frame.size() * i;
+        const TimePoint shown = stages[at + 4].second;
+        EXPECT_EQ(shown, firstShown + static_cast<int>(i) * Period) << "frame " << i << " is shown on its tick";
+        EXPECT_EQ(stages[at + 2].second, stages[at].second) << "frame " << i << " reads as it was planned to start";
+        EXPECT_EQ(shown - stages[at + 2].second, 300us + Allowance) << "frame " << i << " starts its margin early";
     }
 }

@@ -142,32 +142,48 @@ TEST(FrameTimer, ReactivationStartsANewWindowButKeepsTheCount)
     EXPECT_EQ(timer.Lags.back(), 100);
 }
 
-TEST(FrameTimer, AsksWhenToStartAfterEachFrameAndWhenFramesResume)
+namespace {
+
+// Counts what the frame loop asks and tells; every frame may start at once.
+struct CountingPacer : FramePacer {
+    int Asked = 0;
+    int Told = 0;
+    TimePoint NextFrameStart() override
+    {
+        ++Asked;
+        return std::chrono::steady_clock::now();
+    }
+    void FrameStarted() override { ++Told; }
+};
+
+}  // namespace
+
+TEST(FrameTimer, AsksItsPacerAfterEachFrameAndWhenFramesResume)
 {
+    CountingPacer pacer;
     Timer timer;
     std::optional<FrameHold> hold;
     struct Step {
         const char* name;
         std::function<void(TDXTimer&)> act;
         bool asks;
+        bool starts;
     };
     const Step steps[] = {
-        {"a frame", [](TDXTimer& t) { t.DoIdle(); }, true},
-        {"a hold", [&](TDXTimer& t) { hold.emplace(t); }, false},
-        {"the release", [&](TDXTimer&) { hold.reset(); }, true},
-        {"another application", [](TDXTimer& t) { t.ApplicationActivated(false); }, false},
-        {"back again", [](TDXTimer& t) { t.ApplicationActivated(true); }, true},
-        {"switched off", [](TDXTimer& t) { t.SetEnabled(false); }, false},
-        {"switched on", [](TDXTimer& t) { t.SetEnabled(true); }, true},
+        {"a frame", [](TDXTimer& t) { t.DoIdle(); }, true, true},
+        {"a hold", [&](TDXTimer& t) { hold.emplace(t); }, false, false},
+        {"the release", [&](TDXTimer&) { hold.reset(); }, true, false},
+        {"another application", [](TDXTimer& t) { t.ApplicationActivated(false); }, false, false},
+        {"back again", [](TDXTimer& t) { t.ApplicationActivated(true); }, true, false},
+        {"switched off", [](TDXTimer& t) { t.SetEnabled(false); }, false, false},
+        {"switched on", [](TDXTimer& t) { t.SetEnabled(true); }, true, false},
     };
-    int asked = 0;
-    timer.Frames.SetPlanner([&] {
-        ++asked;
-        return std::chrono::steady_clock::now();
-    });
+    timer.Frames.SetPacer(&pacer);
     for (const Step& step : steps) {
-        const int before = asked;
+        const int asked = pacer.Asked;
+        const int told = pacer.Told;
         step.act(timer.Frames);
-        EXPECT_EQ(asked > before, step.asks) << step.name;
+        EXPECT_EQ(pacer.Asked > asked, step.asks) << step.name;
+        EXPECT_EQ(pacer.Told > told, step.starts) << step.name;
     }
 }

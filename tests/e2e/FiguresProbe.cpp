@@ -10,6 +10,7 @@
 #include "Game.h"
 #include "Keyboard.h"
 #include "Percentile.h"
+#include "PingAnswer.h"
 #include "SteeringLatency.h"
 #include "Weston.h"
 #include "XServer.h"
@@ -42,6 +43,7 @@ constexpr auto FrameRateSpan = 3000ms;
 constexpr auto PacingSpan = 10000ms;
 constexpr auto CpuSpan = 5000ms;
 constexpr int TimedPresses = 40;
+constexpr int PingAsks = 40;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 constexpr double Percent = 100.0;
 constexpr const char* PeerCaption = "Cyklobuch: SDL2 loop peer";
@@ -67,9 +69,10 @@ struct LoopFigures {
     FramePacing pacing;
     double cpuPlaying = 0.0;
     SteeringLatency::Figures latency;
+    PingAnswers pings;  // X11 only: on Wayland the compositor asks its own way
 };
 
-LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys)
+LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, bool onWayland)
 {
     LoopFigures figures;
     figures.cpuPlaying = CpuShare(server, program, CpuSpan);
@@ -84,6 +87,8 @@ LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys)
     figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
                                    server.RefreshRate());
     figures.latency = latency.Measure(TimedPresses);
+    if (!onWayland)
+        figures.pings = MeasurePingAnswers(server, program, PingAsks);
     return figures;
 }
 
@@ -117,7 +122,7 @@ std::string Format(const char* format, Values... values)
 
 void Row(const char* figure, const std::string& game, const std::string& peer, const char* goal)
 {
-    std::printf("  %-30s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), goal);
+    std::printf("  %-34s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), goal);
 }
 
 void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, int westonScale)
@@ -146,7 +151,7 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         running.WaitUntilPlaying();
         keys.Tap(XK_n, {XK_Control_L});
         server.Pump(SettleSpan);
-        game = MeasurePlaying(server, running, keys);
+        game = MeasurePlaying(server, running, keys, onWayland);
         resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
         keys.Tap(XK_Return);
         cpuPaused = CpuShare(server, running, CpuSpan);
@@ -161,7 +166,7 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         Game running(server, workDir, peerEnvironment);
         running.WaitUntilPlaying();
         server.Pump(SettleSpan);
-        peer = MeasurePlaying(server, running, keys);
+        peer = MeasurePlaying(server, running, keys, onWayland);
     }
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
@@ -194,6 +199,16 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     };
     const auto late = [](const LoopFigures& f) { return Format("%zu of %zu", f.pacing.late, f.pacing.frames - 1); };
     const auto offTick = [](const LoopFigures& f) { return Format("%zu", f.pacing.offTick); };
+    const auto pings = [](const LoopFigures& f) {
+        if (f.pings.milliseconds.empty())
+            return std::string("none answered");
+        std::string text = Format("%.1f / %.1f ms", Percentile(f.pings.milliseconds, 0.5), Percentile(f.pings.milliseconds, 1.0));
+        if (f.pings.unanswered > 0)
+            text += ", " + std::to_string(f.pings.unanswered) + " unanswered";
+        return text;
+    };
+    if (!onWayland)
+        Row("window answers pings, median/max", pings(game), ofPeer(pings), "within a period");
     Row("frame intervals, p99/max", intervals(game), ofPeer(intervals), "");
     Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "none");
     Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "none");

@@ -17,7 +17,6 @@
 #include <vector>
 
 class QScreen;
-
 class QWindow;
 
 // The drawing control: a 640×480 back surface that every frame is composed on,

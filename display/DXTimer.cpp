@@ -123,6 +123,7 @@ void TDXTimer::ArmNextFrame()
         return;
     }
     if (refreshWindow_ != nullptr) {
+        start_.Stop();
         updateRequested_ = true;
         refreshWindow_->requestUpdate();
         return;

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -36,8 +35,10 @@ public:
     void SetInterval(std::uint32_t interval) { interval_ = interval; }
     void SetActiveOnly(bool activeOnly) { activeOnly_ = activeOnly; }
     void SetOnTimer(Handler handler) { onTimer_ = std::move(handler); }
+    // Says when frames start; without one, each starts as soon as the event loop is free.
     void SetPacer(FramePacer* pacer);
-    // Frames then start on the window's update requests, which follow the display's refresh.
+    // Frames then start on the window's update requests, which follow the display's
+    // refresh, rather than when the pacer says; null goes back to the pacer.
     void FollowUpdateRequests(QWindow* window);
 
     std::int32_t MeasuredFps() const { return measuredFps_; }

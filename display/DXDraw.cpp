@@ -182,7 +182,13 @@ void TDXDraw::Present(std::span<const QRect> areas)
     for (const QRect& area : areas)
         changed |= area;
     // At a fractional ratio the area's device pixels reach into the logical pixels around it.
-    repaint(scale_.Covering(scale_.Area(changed)));
+    // Following the window's update requests, the frame runs as the window handles
+    // one, and goes out with the window's own repaint for it, right after.
+    const QRect covered = scale_.Covering(scale_.Area(changed));
+    if (followsRefreshSignal_)
+        update(covered);
+    else
+        repaint(covered);
 }
 
 void TDXDraw::moveEvent(QMoveEvent* event)

@@ -17,7 +17,7 @@ public:
     struct Figures {
         std::vector<double> milliseconds;  // one per press that was timed
         int presses = 0;
-        int unreadable = 0;  // the stem could not be found on a frame before it moved
+        int unreadable = 0;  // the stem hidden on a frame before it moved, or read after a later frame
         int unanswered = 0;  // the stem never moved
     };
 
@@ -26,8 +26,9 @@ public:
     SteeringLatency(const SteeringLatency&) = delete;
     SteeringLatency& operator=(const SteeringLatency&) = delete;
 
-    // Steers into the lane the presses keep to, left of where dogs come down the
-    // road: there no dog hides the stem, and none is run over, so no bump moves the picture.
+    // Steers into the lane the presses keep to, far left of where the dogs wander
+    // down the road (they start in the middle and drift a few pixels a step): a dog
+    // hardly ever hides the stem there, or is run over and bumps the picture.
     void MoveToLane();
     // Presses until `timed` presses are timed, giving up after twice as many.
     Figures Measure(int timed);

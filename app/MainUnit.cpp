@@ -229,6 +229,8 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
     const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
+    // Only a frame that steps the world reads the keys, and only that one needs to start early.
+    DXDraw->Pacer().SetHeadStart(!State.Paused);
 }
 
 void TMain::Novhra1Click()

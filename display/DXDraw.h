@@ -59,7 +59,7 @@ public:
     // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
     // Has each frame start just before the refresh tick it is shown on.
-    FramePacer& Pacer() { return vblank_; }
+    VBlankWait& Pacer() { return vblank_; }
     // Where the window system tells when to draw (Wayland's frame callbacks come as
     // the window's update requests), the window to follow; presentation then waits
     // for nothing. Null elsewhere. Known once set up.

@@ -33,7 +33,7 @@ FrameSchedule::TimePoint FrameSchedule::PlanStart(TimePoint now)
         return now;
     }
     const TimePoint tick = lastShown_ ? *lastShown_ + period_ : TickAtOrAfter(now);
-    return std::max(now, tick - Margin());
+    return std::max(now, headStart_ ? tick - Margin() : tick);
 }
 
 FrameSchedule::TimePoint FrameSchedule::Ready(TimePoint now)

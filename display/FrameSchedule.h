@@ -25,6 +25,9 @@ public:
     void SetPeriod(Duration period);
     Duration Period() const { return period_; }
     Duration Margin() const;
+    // Frames that read no input need no head start: they start on their tick and
+    // are shown at once, which spares the thread a second wake-up in each frame.
+    void SetHeadStart(bool wanted) { headStart_ = wanted; }
 
     // When the next frame should start, seen from `now`: a margin before the tick
     // after the last one shown, or at once if that moment has passed.
@@ -44,4 +47,5 @@ private:
     std::optional<TimePoint> started_;
     std::array<Duration, RememberedFrames> costs_{};
     std::size_t nextCost_ = 0;
+    bool headStart_ = true;
 };

@@ -25,6 +25,7 @@ public:
     // When the frame after the one last shown should start.
     TimePoint NextFrameStart() override;
     void FrameStarted() override;
+    void SetHeadStart(bool wanted) { schedule_.SetHeadStart(wanted); }
 
     const FrameSchedule& Schedule() const { return schedule_; }
 

@@ -55,6 +55,24 @@ TEST(FrameSchedule, FramesStartTheirMarginBeforeTheirTicks)
     }
 }
 
+TEST(FrameSchedule, FramesWithoutAHeadStartStartOnTheirTicksAndAreShownAtOnce)
+{
+    Loop loop;
+    TimePoint last;
+    for (int i = 0; i < 3; ++i)
+        last = loop.Run(200us).Shown;
+    loop.Schedule.SetHeadStart(false);
+    for (int k = 1; k <= 3; ++k) {
+        const Loop::Frame frame = loop.Run(200us);
+        EXPECT_EQ(frame.Start, last + k * Period) << "frame " << k;
+        EXPECT_EQ(frame.Shown, frame.Start + 200us) << "frame " << k << " needs no second wait";
+    }
+    loop.Schedule.SetHeadStart(true);
+    const Loop::Frame early = loop.Run(200us);
+    EXPECT_EQ(early.Shown, last + 4 * Period) << "back on the ticks";
+    EXPECT_EQ(early.Shown - early.Start, 200us + Allowance);
+}
+
 TEST(FrameSchedule, ALateFrameIsShownAtOnceOrOnTheNextTickAndTheNextKeepsItsOwn)
 {
     struct Case {

@@ -84,6 +84,15 @@ QFont TextFont(int pixels)
     return font;
 }
 
+// Plain text output: the top-left corner of the first character cell goes to `at`.
+void Write(QPainter& painter, int pixels, QPoint at, QColor colour, const QString& text)
+{
+    const QFont font = TextFont(pixels);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QPointF(at) + QPointF(0, QFontMetricsF(font).ascent()), text);
+}
+
 // The rules' drawing order done plainly, the whole frame at once and every position
 // times a whole ratio, with the pictures and fonts of that ratio.
 QImage DrawnPlainly(const GameState& state, std::int32_t fps, int ratio)
@@ -106,14 +115,8 @@ QImage DrawnPlainly(const GameState& state, std::int32_t fps, int ratio)
             draw(pictures.Source(dog.Hit ? DogPicture::HitDog : DogPicture::Dog), {dog.X, dog.Y});
     }
     draw(pictures.Source(Scenery::Handlebars), {state.BikeX, 410});
-    auto write = [&](int pixels, QPoint at, QColor colour, const QString& text) {
-        const QFont font = TextFont(pixels * ratio);
-        painter.setFont(font);
-        painter.setPen(colour);
-        painter.drawText(QPointF(at * ratio) + QPointF(0, QFontMetricsF(font).ascent()), text);
-    };
-    write(16, {200, 0}, Qt::black, QStringLiteral("Body: %1").arg(state.Score));
-    write(7, {2, 465}, Qt::white, QStringLiteral("FPS: %1").arg(fps));
+    Write(painter, 16 * ratio, QPoint(200, 0) * ratio, Qt::black, QStringLiteral("Body: %1").arg(state.Score));
+    Write(painter, 7 * ratio, QPoint(2, 465) * ratio, Qt::white, QStringLiteral("FPS: %1").arg(fps));
     return frame;
 }
 
@@ -272,52 +275,44 @@ TEST(Compose, LaterPicturesCoverEarlierOnes)
     EXPECT_TRUE(Shows(frame, Source(Scenery::Post), {270, 80}));
 }
 
-TEST(Compose, TextsStartAtTheirCorners)
+TEST(Compose, TextsLieExactlyAtTheirCorners)
 {
-    // At every ratio the texts start at their corners times the ratio, and as they are
-    // drawn unsmoothed, every pixel they change is wholly the text's colour.
-    struct Case {
-        qreal ratio;
-        int scoreBottomAtMost;  // the descender of the "y", hinted to the ratio's pixels
+    // Around each text the frame is the bare road and sky with that text written
+    // plainly at its corner, in its size and colour, so a pixel off either way shows.
+    // Denser, corner and size are the nearest device pixels to them times the ratio.
+    struct Text {
+        QString words;
+        QColor colour;
+        QRectF around;  // logical
     };
-    for (auto [ratio, scoreBottomAtMost] : {Case{1.0, 16}, Case{1.5, 26}, Case{2.0, 35}}) {
-        GameState state = EmptyRoad();
-        state.Score = -1230;
-        const QImage frame = ComposeAt(ratio, state, 61);
-        const QImage road = ComposeAt(ratio, EmptyRoad(), 0);
-        const QImage& ground = BuiltPictures::Get(ratio).Source(Scenery::Road);
-        const QImage& sky = BuiltPictures::Get(ratio).Source(Scenery::Sky);
-        auto background = [&](int x, int y) { return y < sky.height() ? sky.pixel(x, y) : ground.pixel(x, y); };
-        // The texts are what differs from the bare road and sky.
-        auto changed = [&](QRectF logical, QRgb ink) {
-            const QRect area = QRectF(logical.topLeft() * ratio, logical.size() * ratio).toRect();
-            QRect box;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    if (frame.pixel(x, y) != background(x, y)) {
-                        box |= QRect(x, y, 1, 1);
-                        EXPECT_EQ(frame.pixel(x, y), ink) << x << "," << y << " at " << ratio;
-                    }
-                }
-            }
-            return box;
-        };
-        const QRect score = changed(QRectF(150, 0, 300, 40), 0xFF000000U);
-        ASSERT_FALSE(score.isNull()) << ratio;
-        EXPECT_GE(score.left(), 200 * ratio) << ratio;
-        EXPECT_LE(score.left(), 203 * ratio) << ratio;
-        EXPECT_GE(score.top(), 0) << ratio;
-        EXPECT_LE(score.bottom(), scoreBottomAtMost) << ratio;
-        EXPECT_GT(score.width(), 60 * ratio) << ratio;  // "Body: -1230" is eleven characters wide
-
-        const QRect fps = changed(QRectF(0, 440, 100, 40), 0xFFFFFFFFU);
-        ASSERT_FALSE(fps.isNull()) << ratio;
-        EXPECT_GE(fps.left(), 2 * ratio) << ratio;
-        EXPECT_LE(fps.left(), 4 * ratio) << ratio;
-        EXPECT_GE(fps.top(), 465 * ratio) << ratio;
-        EXPECT_LE(fps.bottom(), 472 * ratio) << ratio;
-        const QRect corner = QRectF(QPointF(0, 460) * ratio, QSizeF(100, 20) * ratio).toRect();
-        EXPECT_NE(frame.copy(corner), road.copy(corner)) << ratio;
+    const Text points{QStringLiteral("Body: -1230"), Qt::black, {150, 0, 300, 40}};
+    const Text frameRate{QStringLiteral("FPS: 61"), Qt::white, {0, 440, 100, 40}};
+    struct Case {
+        const Text& text;
+        qreal ratio;
+        QPoint corner;  // device pixels
+        int pixels;
+    };
+    const Case cases[] = {
+        {points, 1.0, {200, 0}, 16}, {frameRate, 1.0, {2, 465}, 7},
+        {points, 1.5, {300, 0}, 24}, {frameRate, 1.5, {3, 698}, 11},
+        {points, 2.0, {400, 0}, 32}, {frameRate, 2.0, {4, 930}, 14},
+    };
+    GameState state = EmptyRoad();
+    state.Score = -1230;
+    for (const Case& c : cases) {
+        const QImage frame = ComposeAt(c.ratio, state, 61);
+        const BuiltPictures& pictures = BuiltPictures::Get(c.ratio);
+        QImage expected(frame.size(), QImage::Format_RGB32);
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, pictures.Source(Scenery::Road));
+        painter.drawImage(0, 0, pictures.Source(Scenery::Sky));
+        const QImage bare = expected.copy();
+        Write(painter, c.pixels, c.corner, c.text.colour, c.text.words);
+        painter.end();
+        const QRect area = QRectF(c.text.around.topLeft() * c.ratio, c.text.around.size() * c.ratio).toRect();
+        ASSERT_NE(expected.copy(area), bare.copy(area)) << "the font writes nothing";
+        EXPECT_EQ(frame.copy(area), expected.copy(area)) << c.text.words.toStdString() << " at " << c.ratio;
     }
 }
 
@@ -329,20 +324,14 @@ TEST(Compose, NumbersReadAsPlainText)
         QImage plain(300, 20, QImage::Format_RGB32);
         fast.fill(Qt::white);
         plain.fill(Qt::white);
-        QFont font(GameFontFamily());
-        font.setPixelSize(16);
-        font.setHintingPreference(QFont::PreferFullHinting);
-        font.setStyleStrategy(QFont::NoAntialias);
         {
             QPainter painter(&fast);
-            GlyphText text(font, QStringLiteral("Body: "));
+            GlyphText text(TextFont(16), QStringLiteral("Body: "));
             text.Draw(painter, {0, 0}, score, QPen(Qt::black));
         }
         {
             QPainter painter(&plain);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), QStringLiteral("Body: %1").arg(score));
+            Write(painter, 16, {0, 0}, Qt::black, QStringLiteral("Body: %1").arg(score));
         }
         EXPECT_EQ(fast, plain) << score;
     }

@@ -3,15 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
+
+constexpr std::uint64_t Seed = 99;
+
+// A generator seeded as the world's is draws the same numbers.
+Random SameSequence()
+{
+    return Random([] { return Seed; });
+}
 
 // A world with the scenery parked where it cannot score, and dogs that step
 // predictably: a jitter and pace of 1 draw 0, so each step is exactly (-7, -1).
 struct World {
     GameState State;
-    Random Rng{[] { return std::uint64_t{99}; }};
+    Random Rng = SameSequence();
     Steering Held{};
 
     World()
@@ -52,73 +61,122 @@ TEST(StepWorld, DogStepsStayWithinTheirRanges)
     EXPECT_EQ(forward, (std::set<std::int32_t>{-1, 0, 1, 2, 3, 4, 5}));
 }
 
+TEST(StepWorld, RandomDrawsComeDogByDogThenForTheNewDropping)
+{
+    // The ranges differ, so any two draws taken out of turn give other values than a
+    // second generator of the same seed that draws in the rules' order.
+    World world;
+    world.State.DogJitter = 15;
+    world.State.DogPace = 7;
+    Random replay = SameSequence();
+    for (int step = 0; step < 40; ++step) {
+        // Dogs where no band, restart or hit gets in the way; every other step the
+        // dropping starts again, and only then is its x drawn.
+        world.State.Dogs = {TDog{300, 250, false}, TDog{250, 330, false}};
+        const bool droppingRestarts = step % 2 == 0;
+        world.State.DroppingY = droppingRestarts ? 998 : 300;
+        std::array<std::int32_t, 5> expected{};
+        expected[0] = 300 + replay(15) - 7;
+        expected[1] = 250 + replay(7) - 1;
+        expected[2] = 250 + replay(15) - 7;
+        expected[3] = 330 + replay(7) - 1;
+        expected[4] = droppingRestarts ? replay(100) + 250 : world.State.DroppingX;
+        world.Step();
+        const GameState& state = world.State;
+        ASSERT_EQ((std::array{state.Dogs[0].X, state.Dogs[0].Y, state.Dogs[1].X, state.Dogs[1].Y, state.DroppingX}),
+                  expected)
+            << "step " << step;
+    }
+}
+
 TEST(StepWorld, DogsKeepToTheBandOfTheirDistance)
 {
+    struct Band {
+        std::int32_t y, left, right;
+    };
+    // Each band at both of its rows next to another band; Y has no lower bound.
+    const Band bands[] = {
+        {-5000, 150, 390}, {199, 150, 390}, {200, 100, 420}, {319, 100, 420}, {320, 30, 500}, {500, 30, 500},
+    };
+    for (const Band& b : bands) {
+        // From x to the x kept: one either side of each bound, on it, and far out.
+        const std::pair<std::int32_t, std::int32_t> clamps[] = {
+            {-1000, b.left},           {b.left - 1, b.left}, {b.left, b.left},       {b.left + 1, b.left + 1},
+            {b.right - 1, b.right - 1}, {b.right, b.right},  {b.right + 1, b.right}, {1000, b.right},
+        };
+        for (auto [x, expectedX] : clamps) {
+            World world;
+            world.DogAfterStep(0, x, b.y);
+            world.Step();
+            EXPECT_EQ(world.State.Dogs[0].X, expectedX) << "y " << b.y << " x " << x;
+            EXPECT_EQ(world.State.Dogs[0].Y, b.y);
+        }
+    }
+}
+
+TEST(StepWorld, MoversStartAgainOnlyOncePastTheirLastPlace)
+{
+    // Where the step brings a mover, and where it is after the step: on its last
+    // place it goes on, one past it starts again, and an overshoot is not carried.
+    enum class Mover { Dogs, Posts, Dashes, Dropping };
     struct Case {
-        std::int32_t y, x, expectedX;
+        Mover mover;
+        std::int32_t reached, expected;
     };
     const Case cases[] = {
-        {199, -1000, 150}, {199, 1000, 390},  {200, -1000, 100}, {200, 1000, 420},
-        {319, -1000, 100}, {319, 1000, 420},  {320, -1000, 30},  {320, 1000, 500},
-        {500, 1000, 500},  {-5000, 1000, 390}, {250, 300, 300},
+        {Mover::Dogs, 499, 499},      {Mover::Dogs, 500, 500},     {Mover::Dogs, 501, 80},
+        {Mover::Posts, 479, 479},     {Mover::Posts, 480, 480},    {Mover::Posts, 481, 0},
+        {Mover::Posts, 482, 0},       {Mover::Dashes, 549, 549},   {Mover::Dashes, 550, 550},
+        {Mover::Dashes, 551, 50},     {Mover::Dashes, 552, 50},    {Mover::Dropping, 998, 998},
+        {Mover::Dropping, 999, 999},  {Mover::Dropping, 1000, 0},  {Mover::Dropping, 1001, 0},
     };
     for (const Case& c : cases) {
         World world;
-        world.DogAfterStep(0, c.x, c.y);
-        world.Step();
-        EXPECT_EQ(world.State.Dogs[0].X, c.expectedX) << "y " << c.y << " x " << c.x;
-        EXPECT_EQ(world.State.Dogs[0].Y, c.y);
+        GameState& state = world.State;
+        const std::int32_t from = c.reached - state.Speed;
+        const bool restarts = c.expected != c.reached;
+        switch (c.mover) {
+        case Mover::Dogs:
+            for (std::size_t i = 0; i < DogCount; ++i) {
+                world.DogAfterStep(i, 480, c.reached);
+                state.Dogs[i].Hit = true;
+            }
+            world.Step();
+            for (const TDog& dog : state.Dogs) {
+                EXPECT_EQ(dog.Y, c.expected) << "dog reaching " << c.reached;
+                EXPECT_EQ(dog.X, restarts ? 300 : 480) << "dog reaching " << c.reached;
+                EXPECT_EQ(dog.Hit, !restarts) << "dog reaching " << c.reached;
+            }
+            break;
+        case Mover::Posts:
+            for (TPost& post : state.Posts)
+                post.Dist = from;
+            world.Step();
+            for (const TPost& post : state.Posts)
+                EXPECT_EQ(post.Dist, c.expected) << "post reaching " << c.reached;
+            break;
+        case Mover::Dashes:
+            state.Dashes.fill(from);
+            world.Step();
+            for (std::int32_t dash : state.Dashes)
+                EXPECT_EQ(dash, c.expected) << "dash reaching " << c.reached;
+            break;
+        case Mover::Dropping: {
+            state.DroppingY = from;
+            state.DroppingHit = true;
+            // The new x is the draw after the dogs' four.
+            Random replay = SameSequence();
+            for (int draw = 0; draw < 4; ++draw)
+                replay(1);
+            const std::int32_t newX = replay(100) + 250;
+            world.Step();
+            EXPECT_EQ(state.DroppingY, c.expected) << "dropping reaching " << c.reached;
+            EXPECT_EQ(state.DroppingX, restarts ? newX : 300) << "dropping reaching " << c.reached;
+            EXPECT_EQ(state.DroppingHit, !restarts) << "dropping reaching " << c.reached;
+            break;
+        }
+        }
     }
-}
-
-TEST(StepWorld, DogPastTheRiderStartsAgainAtTheTop)
-{
-    World world;
-    world.DogAfterStep(0, 480, 501);
-    world.State.Dogs[0].Hit = true;
-    world.DogAfterStep(1, 480, 500);
-    world.State.Dogs[1].Hit = true;
-    world.Step();
-    EXPECT_EQ(world.State.Dogs[0].X, 300);
-    EXPECT_EQ(world.State.Dogs[0].Y, 80);
-    EXPECT_FALSE(world.State.Dogs[0].Hit);
-    EXPECT_EQ(world.State.Dogs[1].X, 480);
-    EXPECT_EQ(world.State.Dogs[1].Y, 500);
-    EXPECT_TRUE(world.State.Dogs[1].Hit);
-}
-
-TEST(StepWorld, SceneryWrapsWithoutCarryingTheOvershoot)
-{
-    struct Case {
-        std::int32_t before, expected;
-    };
-    const Case posts[] = {{478, 480}, {479, 0}, {480, 0}, {0, 2}};
-    const Case dashes[] = {{548, 550}, {549, 50}, {550, 50}, {50, 52}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        World world;
-        world.State.Posts[i].Dist = posts[i].before;
-        world.State.Dashes[i] = dashes[i].before;
-        world.Step();
-        EXPECT_EQ(world.State.Posts[i].Dist, posts[i].expected) << "post from " << posts[i].before;
-        EXPECT_EQ(world.State.Dashes[i], dashes[i].expected) << "dash from " << dashes[i].before;
-    }
-}
-
-TEST(StepWorld, DroppingStartsAfreshAfterItsCycle)
-{
-    World world;
-    world.State.DroppingY = 997;
-    world.State.DroppingHit = true;
-    world.Step();
-    EXPECT_EQ(world.State.DroppingY, 999);
-    EXPECT_TRUE(world.State.DroppingHit);
-    EXPECT_EQ(world.State.DroppingX, 300);
-
-    world.Step();
-    EXPECT_EQ(world.State.DroppingY, 0);
-    EXPECT_FALSE(world.State.DroppingHit);
-    EXPECT_GE(world.State.DroppingX, 250);
-    EXPECT_LE(world.State.DroppingX, 349);
 }
 
 TEST(StepWorld, StandingRoadStillLetsDogsAndBikeMove)
@@ -147,6 +205,7 @@ TEST(StepWorld, SteeringMovesOneStepAndStopsAtTheVerges)
     const Case cases[] = {
         {250, true, false, 245},  {250, false, true, 255}, {250, true, true, 250}, {250, false, false, 250},
         {-18, true, false, -20},  {518, false, true, 520}, {-20, true, true, -20}, {520, false, true, 520},
+        {-14, true, false, -19},  {514, false, true, 519}, {-15, true, false, -20}, {515, false, true, 520},
     };
     for (const Case& c : cases) {
         World world;

@@ -4,6 +4,7 @@
 #include "game/Random.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cstdlib>
 #include <memory>
@@ -139,7 +140,7 @@ bool Near(QRgb a, QRgb b, int tolerance)
 }
 
 // Does the frame show the opaque pixels of `source` placed at `at`, wherever they fall on it?
-bool Shows(const QImage& frame, const QImage& source, QPoint at, QRect region = QRect(0, 0, 640, 600))
+bool Shows(const QImage& frame, const QImage& source, QPoint at, const QRegion& region = QRect(0, 0, 640, 600))
 {
     int compared = 0;
     for (int y = 0; y < source.height(); ++y) {
@@ -225,11 +226,12 @@ TEST(Compose, DogsShowFromSeventyAndBloodiedOnceHit)
 TEST(Compose, HandlebarsAreClippedAtBothSides)
 {
     const QImage& bars = Source(Scenery::Handlebars);
+    // Everywhere but under the frame-rate text in the bottom left corner.
+    const QRegion uncovered = QRegion(0, 0, 640, 480) - QRegion(0, 460, 40, 20);
     for (std::int32_t x : {-20, 250, 520}) {
         GameState state = EmptyRoad();
         state.BikeX = x;
-        // The frame-rate text lies over the bottom left.
-        EXPECT_TRUE(Shows(Compose(state), bars, {x, 410}, QRect(0, 0, 640, 460))) << x;
+        EXPECT_TRUE(Shows(Compose(state), bars, {x, 410}, uncovered)) << x;
     }
 }
 

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr auto PlaySpan = 1200ms;
-constexpr auto ExitTimeout = 3000ms;
 // Frames between two taps sent one after the other: a few at most.
 constexpr int RoadMovedBetweenTwoTaps = 24;
 constexpr std::size_t FramesWhilePausedAtLeast = 15;  // a quarter of what 400 ms hold at 60 Hz
@@ -97,10 +96,7 @@ TEST_P(WaysOut, EndTheGameWithExitCodeZero)
     Keys().Tap(XK_n, {XK_Control_L});
     Wait(200ms);
     GetParam().leave(Keys(), Server().Connection(), game.MainWindow());
-    const std::optional<ExitStatus> status = game.WaitForExit(ExitTimeout);
-    ASSERT_TRUE(status) << GetParam().name << " did not end the game";
-    EXPECT_TRUE(status->exited) << "the game died of signal " << status->code;
-    EXPECT_EQ(status->code, 0);
+    ExpectCleanExit(GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

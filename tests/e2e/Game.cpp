@@ -45,6 +45,13 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         options.environment.push_back("DISPLAY=" + server_.DisplayName());
     }
     options.environment.insert(options.environment.end(), environment.more.begin(), environment.more.end());
+#ifdef CYKLOBUCH_LEAK_SUPPRESSIONS
+    // Every report ends the game with a non-zero code, undefined behaviour too.
+    options.environment.insert(options.environment.end(),
+                               {"ASAN_OPTIONS=halt_on_error=1:detect_leaks=1",
+                                "LSAN_OPTIONS=suppressions=" CYKLOBUCH_LEAK_SUPPRESSIONS ":print_suppressions=0",
+                                "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"});
+#endif
     const int scaleFactor = ratio_ / (compositor_ != nullptr ? compositor_->Scale() : 1);
     if (scaleFactor != 1)
         options.environment.push_back("QT_SCALE_FACTOR=" + std::to_string(scaleFactor));
@@ -299,4 +306,10 @@ std::string Game::ErrorOutput() const
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+bool Game::SanitizerReported() const
+{
+    // Each sanitizer's report names it: "ERROR: AddressSanitizer: ...", "SUMMARY: UndefinedBehaviorSanitizer: ...".
+    return ErrorOutput().find("Sanitizer:") != std::string::npos;
 }

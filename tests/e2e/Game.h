@@ -19,6 +19,14 @@
 #error "CYKLOBUCH_GAME must name the game binary under test"
 #endif
 
+// Set when the game under test is built with AddressSanitizer and UndefinedBehaviorSanitizer:
+// the leaks of the libraries beneath it that LeakSanitizer is to let be.
+#ifdef CYKLOBUCH_LEAK_SUPPRESSIONS
+inline constexpr bool SanitizedGame = true;
+#else
+inline constexpr bool SanitizedGame = false;
+#endif
+
 inline constexpr const char* GameCaption = "Cyklobuch - nevhodné pro ochránce zvířat";
 inline constexpr int PictureWidth = 640;
 inline constexpr int PictureHeight = 480;
@@ -91,6 +99,8 @@ public:
     std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout) { return process_->WaitForExit(timeout); }
     bool Running() { return process_->Running(); }
     std::string ErrorOutput() const;
+    // Whether a sanitizer reported something on stderr: an error, a leak or undefined behaviour.
+    bool SanitizerReported() const;
     std::filesystem::path AudioCapture() const { return audioFile_; }
 
 private:

@@ -22,12 +22,10 @@ protected:
         EXPECT_TRUE(TheGame().OtherWindows().empty()) << "a window besides the game's opened: an error box?";
     }
 
-    void ExpectCleanExit()
+    void QuitCleanly()
     {
         Keys().Tap(XK_q, {XK_Control_L});
-        const std::optional<ExitStatus> status = TheGame().WaitForExit(ExitTimeout);
-        ASSERT_TRUE(status) << "Ctrl+Q did not end the game";
-        EXPECT_TRUE(status->exited && status->code == 0) << "the game ended with code " << status->code;
+        ExpectCleanExit("Ctrl+Q");
     }
 };
 
@@ -62,7 +60,7 @@ TEST_P(NoSound, LeavesTheGameRunningSilentlyWithoutAWord)
     EXPECT_TRUE(Moves()) << "the game stops after the sounds were toggled";
     ExpectNoErrorBox();
     EXPECT_FALSE(std::filesystem::exists(game.AudioCapture())) << "sound went to the disk driver after all";
-    ExpectCleanExit();
+    QuitCleanly();
     EXPECT_EQ(game.ErrorOutput(), "") << "the game said something on stderr";
 }
 

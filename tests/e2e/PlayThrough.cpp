@@ -75,6 +75,18 @@ void PlayThrough::PauseAndSettle()
     Wait(BumpOutlasted);
 }
 
+void PlayThrough::ExpectCleanExit(const std::string& wayOut)
+{
+    // The sanitized game checks its memory for leaks on the way out, which takes a while.
+    constexpr auto ExitTimeout = SanitizedGame ? 20000ms : 5000ms;
+    const std::optional<ExitStatus> status = game_->WaitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << wayOut << " did not end the game";
+    EXPECT_TRUE(status->exited && status->code == 0 && !game_->SanitizerReported())
+        << (status->exited ? "the game ended with code " : "the game died of signal ") << status->code
+        << "; its stderr:\n"
+        << game_->ErrorOutput();
+}
+
 bool PlayThrough::StandsStill(std::chrono::milliseconds span)
 {
     const QImage before = game_->Picture();

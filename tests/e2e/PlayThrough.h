@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +52,10 @@ protected:
 
     // Enter, and time for a bump in progress to end: it does so 100 ms after it began, paused or not.
     void PauseAndSettle();
+
+    // Once the player has chosen a way out: the game ends by itself with code 0, and no
+    // sanitizer has reported anything.
+    void ExpectCleanExit(const std::string& wayOut);
 
     // The picture over a span: still but for the frame-rate text, or changing.
     bool StandsStill(std::chrono::milliseconds span = 400ms);

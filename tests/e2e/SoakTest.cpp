@@ -1,5 +1,6 @@
 // A minute of random play, walks through the menu bar among it: the game must
-// still move and run at the refresh rate, show no error box, and hold its memory steady.
+// still move and run at the refresh rate, show no error box, hold its memory steady,
+// and quit cleanly at the end.
 #include "ChildProcess.h"
 #include "PlayThrough.h"
 #include "XWindows.h"
@@ -174,7 +175,7 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
         if (std::chrono::steady_clock::now() < nextCheck)
             continue;
         nextCheck += CheckEvery;
-        ASSERT_TRUE(game.Running()) << "the game ended during the soak";
+        ASSERT_TRUE(game.Running()) << "the game ended during the soak; its stderr:\n" << game.ErrorOutput();
         ExpectNoErrorBox();
         if (!memoryAtTen && std::chrono::steady_clock::now() - start >= FirstMemoryReading)
             memoryAtTen = ResidentBytes(game.Pid());
@@ -187,12 +188,19 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
     ASSERT_TRUE(game.OtherWindows().empty()) << "a window of the game does not close with Esc and Tab";
     Keys().Tap(XK_n, {XK_Control_L});
     EXPECT_TRUE(Moves()) << "after the soak Ctrl+N does not set the world moving";
-    // Paused, so that no bump moves the picture (a repaint of its own) while frames are counted.
-    PauseAndSettle();
-    const double refresh = Server().RefreshRate();
-    EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
-        << "frames per second after the soak";
-    ASSERT_TRUE(memoryAtTen);
-    EXPECT_LT(memoryAtSixty, *memoryAtTen + MemoryGrowthAtMost)
-        << "resident memory grew from " << *memoryAtTen << " to " << memoryAtSixty << " bytes";
+    // Under the sanitizers the game runs slower, and freed memory is held back for a while
+    // to catch late use: its frame rate and resident memory say nothing. LeakSanitizer
+    // looks over its memory at the exit instead.
+    if (!SanitizedGame) {
+        // Paused, so that no bump moves the picture (a repaint of its own) while frames are counted.
+        PauseAndSettle();
+        const double refresh = Server().RefreshRate();
+        EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
+            << "frames per second after the soak";
+        ASSERT_TRUE(memoryAtTen);
+        EXPECT_LT(memoryAtSixty, *memoryAtTen + MemoryGrowthAtMost)
+            << "resident memory grew from " << *memoryAtTen << " to " << memoryAtSixty << " bytes";
+    }
+    Keys().Tap(XK_q, {XK_Control_L});
+    ExpectCleanExit("Ctrl+Q after the soak");
 }

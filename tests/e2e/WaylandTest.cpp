@@ -13,7 +13,6 @@
 namespace {
 
 constexpr auto ClampTimeout = 3000ms;
-constexpr auto ExitTimeout = 3000ms;
 constexpr auto HitTimeout = 12000ms;
 // In the sky at the height the bump lifts the picture's top row to: clear of the sun, the clouds and the points.
 constexpr QPoint SkyProbe{290, BumpRows};
@@ -83,10 +82,7 @@ TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
     EXPECT_TRUE(StandsStill()) << "Enter does not pause the game";
 
     Keys().Tap(XK_q, {XK_Control_L});
-    const std::optional<ExitStatus> status = game.WaitForExit(ExitTimeout);
-    ASSERT_TRUE(status) << "Ctrl+Q did not end the game";
-    EXPECT_TRUE(status->exited) << "the game died of signal " << status->code;
-    EXPECT_EQ(status->code, 0);
+    ExpectCleanExit("Ctrl+Q");
 }
 
 TEST_F(Wayland, RunningOverADogBumpsThePicture)

@@ -310,6 +310,7 @@ std::string Game::ErrorOutput() const
 
 bool Game::SanitizerReported() const
 {
-    // Each sanitizer's report names it: "ERROR: AddressSanitizer: ...", "SUMMARY: UndefinedBehaviorSanitizer: ...".
-    return ErrorOutput().find("Sanitizer:") != std::string::npos;
+    // "ERROR: AddressSanitizer: ...", "ERROR: LeakSanitizer: ...", and from UBSan "file:line:column: runtime error: ...".
+    const std::string errors = ErrorOutput();
+    return errors.find("Sanitizer:") != std::string::npos || errors.find(": runtime error: ") != std::string::npos;
 }

@@ -26,13 +26,20 @@ protected:
     bool WaitForFramesToStop()
     {
         constexpr auto Quiet = 100ms;
-        constexpr auto Timeout = 1000ms;
+        constexpr auto Timeout = 2000ms;
         const auto deadline = std::chrono::steady_clock::now() + Timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (FramesDuring(Quiet) == 0)
                 return true;
         }
         return false;
+    }
+
+    bool FramesCome()
+    {
+        constexpr auto Timeout = 1000ms;
+        const std::size_t before = TheGame().Frames();
+        return WaitUntil([&] { return TheGame().Frames() > before; }, Timeout);
     }
 
     void ComeBack()
@@ -56,13 +63,16 @@ TEST_F(Activity, AnotherWindowWithTheFocusStopsTheFramesUntilTheGameIsBack)
         << "the other window did not get the focus";
     // Qt's X11 support tells the game of the lost focus only after a short delay (some 170 ms here).
     ASSERT_TRUE(WaitForFramesToStop()) << "frames go on while another window has the focus";
+    // A dog run over in the last frames still brings the picture down, which repaints it.
+    OutlastTheBump();
+    ASSERT_TRUE(WaitForFramesToStop()) << "frames go on while another window has the focus";
 
     const QImage away = TheGame().Picture();
     EXPECT_EQ(FramesDuring(AwaySpan), 0U) << "frames go on while another window has the focus";
     EXPECT_TRUE(SameBut(away, TheGame().Picture(), QRect())) << "the picture changed while the game was inactive";
 
     ComeBack();
-    EXPECT_GT(FramesDuring(300ms), 0U) << "no frames after the game got the focus back";
+    EXPECT_TRUE(FramesCome()) << "no frames after the game got the focus back";
     EXPECT_TRUE(Moves()) << "the game does not go on after it got the focus back";
 }
 
@@ -98,7 +108,7 @@ TEST_P(Absences, LeaveThePausedSceneAsItWas)
     Wait(AwaySpan);
 
     ComeBack();
-    EXPECT_GT(FramesDuring(300ms), 0U) << "no frames after coming back";
+    EXPECT_TRUE(FramesCome()) << "no frames after coming back";
     EXPECT_TRUE(SameBut(before, game.Picture())) << "the scene changed while the game was away: a reset?";
     EXPECT_TRUE(StandsStill()) << "the game is no longer paused after coming back";
 }

@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr auto PlaySpan = 1200ms;
+// Frames of play that, with those of the check that the game moves, take the road
+// well away from where a reset puts it but not so far round that it looks reset
+// again: some 100 frames at 2 or 3 pixels.
+constexpr std::size_t FramesOfPlay = 80;
+constexpr auto FramesTimeout = 5000ms;
 // Frames between two taps sent one after the other: a few at most.
 constexpr int RoadMovedBetweenTwoTaps = 24;
 constexpr std::size_t FramesWhilePausedAtLeast = 15;  // a quarter of what 400 ms hold at 60 Hz
@@ -38,7 +42,9 @@ TEST_F(Commands, NewGameResetsTheSceneAndRunsEvenFromPause)
     Game& game = StartGame();
     Keys().Tap(XK_n, {XK_Control_L});
     EXPECT_TRUE(Moves()) << "Ctrl+N does not start the game";
-    Wait(PlaySpan);
+    const std::size_t playedFrom = game.Frames();
+    ASSERT_TRUE(WaitUntil([&] { return game.Frames() >= playedFrom + FramesOfPlay; }, FramesTimeout))
+        << "the game shows no frames";
     PauseAndSettle();
     ASSERT_TRUE(StandsStill()) << "Enter does not pause the game";
     ASSERT_FALSE(RoadMovedSinceReset(game.Picture(), RoadMovedBetweenTwoTaps)) << "the road has not moved on";

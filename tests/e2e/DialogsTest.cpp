@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -32,18 +34,19 @@ void OpenAbout(Keyboard& keys)
 
 class Dialogs : public PlayThrough {
 protected:
+    // Fails the scenario if it does not open.
     Window WaitForDialog(const char* caption)
     {
         std::optional<Window> dialog;
-        const bool shown = WaitUntil(
+        WaitUntil(
             [&] {
                 dialog = TheGame().WindowCaptioned(caption);
                 return dialog.has_value();
             },
             DialogTimeout);
-        if (!shown)
-            ADD_FAILURE() << "no dialog captioned \"" << caption << "\" opened";
-        return dialog.value_or(0);
+        if (!dialog)
+            throw std::runtime_error("no dialog captioned \"" + std::string(caption) + "\" opened");
+        return *dialog;
     }
 
     bool WaitForDialogToClose(const char* caption)
@@ -84,7 +87,6 @@ TEST_F(Dialogs, DescriptionLetsTheWorldMoveUnderItWithoutSteering)
     StartPlaying();
     OpenDescription(Keys());
     const Window dialog = WaitForDialog(DescriptionCaption);
-    ASSERT_NE(dialog, 0U);
     const QRect band = UncoveredBand(dialog);
     ASSERT_GE(band.height(), HandlebarsSize.height()) << "the dialog covers the handlebars";
 
@@ -93,7 +95,7 @@ TEST_F(Dialogs, DescriptionLetsTheWorldMoveUnderItWithoutSteering)
         HeldKey right(Keys(), XK_l);
         EXPECT_GT(ChangesIn(band, WatchSpan), ChangedPixelsOfMotion) << "the world stands still under Popis";
     }
-    EXPECT_EQ(BikeX(TheGame().Picture()), StartBikeX) << "the handlebars were steered under Popis";
+    EXPECT_EQ(HandlebarsAtRest(), StartBikeX) << "the handlebars were steered under Popis";
 
     Keys().Tap(XK_Escape);
     EXPECT_TRUE(WaitForDialogToClose(DescriptionCaption)) << "Esc does not close Popis";
@@ -105,9 +107,8 @@ TEST_F(Dialogs, AboutHoldsTheWorldStillWhileItIsOpen)
     StartPlaying();
     OpenAbout(Keys());
     const Window dialog = WaitForDialog(AboutCaption);
-    ASSERT_NE(dialog, 0U);
     const QRect band = UncoveredBand(dialog);
-    Wait(150ms);  // a bump begun just before the dialog opened ends by itself
+    OutlastTheBump();  // begun just before the dialog opened
 
     const std::size_t framesBefore = TheGame().Frames();
     EXPECT_EQ(ChangesIn(band, WatchSpan), 0) << "the world moves under O Programu";
@@ -139,7 +140,6 @@ TEST_P(ClosingDialogs, LeaveThePausedSceneAsItWas)
 
     GetParam().open(Keys());
     const Window dialog = WaitForDialog(GetParam().caption);
-    ASSERT_NE(dialog, 0U);
     const QRect client = ClientRect(Server().Connection(), dialog);
     EXPECT_EQ(client.size(), GetParam().size);
     const SizeHints hints = NormalHints(Server().Connection(), dialog);

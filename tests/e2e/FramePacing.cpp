@@ -23,8 +23,14 @@ FramePacing MeasurePacing(const std::vector<Time>& frameTimes, double refreshHz)
         intervals.push_back(frameTimes[i] - frameTimes[i - 1]);
     pacing.p99IntervalMs = Percentile(intervals, 0.99);
     pacing.maxIntervalMs = Percentile(intervals, 1.0);
-    for (Time interval : intervals)
-        pacing.late += static_cast<double>(interval) > LateIntervalPeriods * period ? 1 : 0;
+    Time steadyMs = 0;
+    for (Time interval : intervals) {
+        const bool late = static_cast<double>(interval) > LateIntervalPeriods * period;
+        pacing.late += late ? 1 : 0;
+        steadyMs += late ? 0 : interval;
+    }
+    if (steadyMs > 0)
+        pacing.steadyHz = static_cast<double>(intervals.size() - pacing.late) * MsPerSecond / static_cast<double>(steadyMs);
 
     // Each frame's place within its period, as an angle; the grid is their
     // circular mean, so that a few early or late frames barely move it.

@@ -221,8 +221,11 @@ int Game::MenuBarHeight() const
 
 QRect Game::PictureArea() const
 {
-    if (compositor_ != nullptr)
-        return placedPicture_.value_or(QRect());
+    if (compositor_ != nullptr) {
+        if (!placedPicture_)
+            throw std::logic_error("weston's output has not shown the game's picture yet");
+        return *placedPicture_;
+    }
     return {QPoint(0, MenuBarHeight()), picture_};
 }
 
@@ -276,6 +279,15 @@ double Game::MeasureFrameRate(std::chrono::milliseconds span)
     const double elapsedMs = static_cast<double>(times.back() - times[first]);
     constexpr double MsPerSecond = 1000.0;
     return static_cast<double>(times.size() - first - 1) * MsPerSecond / elapsedMs;
+}
+
+FramePacing Game::PacingOver(std::chrono::milliseconds span)
+{
+    const std::size_t first = Frames();
+    server_.Pump(span);
+    const std::vector<Time>& times = repaints_.at(window_);
+    return MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
+                         server_.RefreshRate());
 }
 
 std::vector<Window> Game::OtherWindows() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "FramePacing.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -88,6 +89,8 @@ public:
     const std::vector<Time>& FrameTimes() const;
     // Frames per second from outside, over `span` from now on.
     double MeasureFrameRate(std::chrono::milliseconds span);
+    // How evenly the frames of `span` from now on came.
+    FramePacing PacingOver(std::chrono::milliseconds span);
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
     // When the picture first showed a composed frame (the sky where the rules put it).
     std::optional<std::chrono::steady_clock::time_point> FirstFrameAt() const { return firstFrameAt_; }

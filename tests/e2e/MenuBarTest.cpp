@@ -13,7 +13,6 @@ namespace {
 
 constexpr auto ShowTimeout = 2000ms;
 constexpr auto MenuOpens = 150ms;
-constexpr auto BumpOutlasted = 150ms;
 // Qt's X11 support tells the game of a lost or regained focus only after a short delay.
 constexpr auto QtNoticesTheFocus = 400ms;
 // A highlighted title: a block of a few hundred pixels, as wide as one title.
@@ -76,7 +75,7 @@ protected:
     // Held: nothing moves once a bump begun just before has ended by itself.
     bool Held()
     {
-        Wait(BumpOutlasted);
+        OutlastTheBump();
         return StandsStill();
     }
 

@@ -79,7 +79,7 @@ TEST_F(MissingPieces, NoControllerLeavesTheKeyboardSteering)
     ExpectNoErrorBox();
     Keys().Tap(XK_n, {XK_Control_L});
     HeldKey right(Keys(), XK_Right);
-    EXPECT_TRUE(WaitUntil([&] { return BikeX(TheGame().Picture()) == RightmostBikeX; }, ClampTimeout))
+    EXPECT_TRUE(WaitUntil([&] { return Handlebars() == RightmostBikeX; }, ClampTimeout))
         << "the keyboard does not steer when no controller is attached";
     ExpectNoErrorBox();
 }

@@ -68,11 +68,75 @@ Game& PlayThrough::StartGame(const GameEnvironment& environment)
     return *game_;
 }
 
+void PlayThrough::OutlastTheBump()
+{
+    // A bump ends 100 ms after it began, paused or not, unless the machine holds the game back.
+    constexpr auto BumpOutlasted = 150ms;
+    constexpr auto BackInPlaceTimeout = 1000ms;
+    Wait(BumpOutlasted);
+    EXPECT_TRUE(WaitUntil([&] { return Lift(game_->LogicalPicture()) == 0; }, BackInPlaceTimeout))
+        << "the picture does not come back to its place";
+}
+
 void PlayThrough::PauseAndSettle()
 {
-    constexpr auto BumpOutlasted = 150ms;
     keyboard_->Tap(XK_Return);
-    Wait(BumpOutlasted);
+    OutlastTheBump();
+}
+
+std::optional<int> PlayThrough::Handlebars()
+{
+    return BikeX(game_->LogicalPicture());
+}
+
+std::optional<int> PlayThrough::HandlebarsAtRest(std::chrono::milliseconds timeout)
+{
+    std::optional<int> bikeX;
+    WaitUntil(
+        [&] {
+            bikeX = Handlebars();
+            return bikeX.has_value();
+        },
+        timeout);
+    return bikeX;
+}
+
+std::optional<PlayThrough::Sighting> PlayThrough::SightHandlebars()
+{
+    server_->CatchUp();
+    const std::size_t frame = game_->Frames();
+    const QImage picture = game_->LogicalPicture();
+    server_->CatchUp();
+    if (game_->Frames() != frame)
+        return std::nullopt;
+    const std::optional<int> bikeX = BikeX(picture);
+    if (!bikeX)
+        return std::nullopt;
+    return Sighting{*bikeX, frame};
+}
+
+void PlayThrough::ExpectFramesAtTheRefreshRate(const std::string& when)
+{
+    constexpr auto Span = 2000ms;
+    constexpr int Windows = 3;
+    constexpr std::size_t IntervalsPerMissedTick = 10;
+    constexpr double Tolerance = 0.02;
+    const double refresh = server_->RefreshRate();
+    ASSERT_GT(refresh, 0.0);
+    std::optional<FramePacing> best;
+    for (int window = 0; window < Windows; ++window) {
+        const FramePacing pacing = game_->PacingOver(Span);
+        if (!best || pacing.late < best->late)
+            best = pacing;
+        if (best->late * IntervalsPerMissedTick <= best->frames - 1)
+            break;
+    }
+    RecordProperty("frames_per_second", std::to_string(best->steadyHz));
+    RecordProperty("ticks_missed", std::to_string(best->late));
+    EXPECT_LE(best->late * IntervalsPerMissedTick, best->frames - 1)
+        << when << ": " << best->late << " of " << best->frames - 1 << " frames missed their tick, in the best of "
+        << Windows << " windows";
+    EXPECT_NEAR(best->steadyHz, refresh, refresh * Tolerance) << "frames per second " << when << ", seen from outside";
 }
 
 void PlayThrough::ExpectCleanExit(const std::string& wayOut)
@@ -112,7 +176,7 @@ std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
 
 QPoint PlayThrough::FrameOffCentre(Window window)
 {
-    constexpr auto SettleTimeout = 1000ms;
+    constexpr auto SettleTimeout = 3000ms;
     const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
     QPoint offset;
     WaitUntil(

@@ -50,12 +50,34 @@ protected:
         return server_->PumpUntil(done, timeout);
     }
 
-    // Enter, and time for a bump in progress to end: it does so 100 ms after it began, paused or not.
+    // Time for a bump in progress to end, and the picture back in its place.
+    void OutlastTheBump();
+    // Enter, and time for a bump in progress to end.
     void PauseAndSettle();
 
     // Once the player has chosen a way out: the game ends by itself with code 0, and no
     // sanitizer has reported anything.
     void ExpectCleanExit(const std::string& wayOut);
+
+    // The handlebars' x in the picture shown now, wherever a bump shows it;
+    // nothing if this frame does not tell it.
+    std::optional<int> Handlebars();
+    // Where handlebars that stand still stand: frames that do not tell it are
+    // passed over for later ones. Nothing if none tells it in time.
+    std::optional<int> HandlebarsAtRest(std::chrono::milliseconds timeout = 1000ms);
+    // The handlebars, and how many frames had come when the picture showing them was read.
+    struct Sighting {
+        int bikeX;
+        std::size_t frame;
+    };
+    // Nothing if a frame came while the picture was read, so that which one it
+    // shows is not known, or if it does not tell where the handlebars are.
+    std::optional<Sighting> SightHandlebars();
+
+    // Frames come at the screen's refresh rate: seen from outside, over a window in
+    // which no more than a few ticks went without a frame (a busy machine can keep
+    // the game or the server from its tick); a few windows are tried for one.
+    void ExpectFramesAtTheRefreshRate(const std::string& when);
 
     // The picture over a span: still but for the frame-rate text, or changing.
     bool StandsStill(std::chrono::milliseconds span = 400ms);
@@ -64,7 +86,7 @@ protected:
     std::size_t FramesDuring(std::chrono::milliseconds span);
 
     // How far the centre of the window's frame lies from the screen's, once it lies within
-    // CentringTolerance or a second has passed: openbox frames a window after it appears,
+    // CentringTolerance or three seconds have passed: openbox frames a window after it appears,
     // and the game centres the frame only then.
     QPoint FrameOffCentre(Window window);
 

@@ -16,9 +16,15 @@ constexpr int BloodTolerance = 30;
 // A dog's tongue is red too (some 70 pixels a dog), but a hit dog's blots cover far
 // more, even with the handlebars over most of them.
 constexpr int HitDogBloodPixels = 200;
-// Inside the stem whether or not a bump lifts the picture.
-constexpr std::array StemRows{420, 430, 440, 450};
+// Rows of the handlebars' picture inside the stem, clear of the tube that curves down beside it.
+constexpr std::array StemRowsInPicture{12, 22, 32, 42};
 constexpr int StemShading = 2;
+
+// Below the sun at the left, beyond the clouds at the right; posts, dogs and the
+// dropping never come so far out at the horizon's height.
+constexpr std::array HorizonColumns{20, 620};
+constexpr int HorizonRow = 100;
+constexpr int HorizonTolerance = 12;
 
 constexpr int LogicalPictureWidth = 640;
 constexpr QPoint SkyInPicture{290, 50};
@@ -44,10 +50,10 @@ QPoint PostAt(QPoint base, int distance, bool leftSide)
     return {leftSide ? base.x() - across : base.x() + across, Rounded(distance * std::cos(PostSlant)) + base.y()};
 }
 
-std::optional<int> DashShift(const QImage& picture, int resetTop, int maxShift)
+std::optional<int> DashShift(const QImage& picture, int resetTop, int maxShift, int lift)
 {
     for (int shift = 0; shift <= maxShift; ++shift) {
-        const int row = resetTop + shift;
+        const int row = resetTop + shift - lift;
         if (picture.pixel(DashColumn, row) == Colour::Dash && picture.pixel(DashColumn, row - 1) != Colour::Dash)
             return shift;
     }
@@ -99,16 +105,20 @@ bool SameBut(const QImage& a, const QImage& b, const QRect& ignored)
 
 std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift)
 {
+    const std::optional<int> lift = Lift(picture);
+    if (!lift)
+        return std::nullopt;
     std::optional<int> shift;
     for (int top : ResetDashTops) {
-        const std::optional<int> moved = DashShift(picture, top, maxShift);
+        const std::optional<int> moved = DashShift(picture, top, maxShift, *lift);
         if (!moved || (shift && *shift != *moved))
             return std::nullopt;
         shift = moved;
     }
     for (int distance : ResetPostDistances) {
         for (const bool left : {true, false}) {
-            const QPoint post = PostAt(left ? LeftPostBase : RightPostBase, distance + *shift, left) + InsidePost;
+            const QPoint post
+                = PostAt(left ? LeftPostBase : RightPostBase, distance + *shift, left) + InsidePost - QPoint(0, *lift);
             if (!Near(picture.pixel(post), Colour::PostFill, PostTolerance))
                 return std::nullopt;
         }
@@ -150,12 +160,37 @@ QImage LogicalPixels(const QImage& picture, int ratio)
     return logical;
 }
 
+std::optional<int> Lift(const QImage& picture)
+{
+    std::optional<int> lift;
+    for (int column : HorizonColumns) {
+        for (int rows : {0, BumpRows}) {
+            const int horizon = HorizonRow - rows;
+            if (picture.pixel(column, horizon - 1) == Colour::Sky
+                && Near(picture.pixel(column, horizon), Colour::Horizon, HorizonTolerance)
+                && picture.pixel(column, horizon + 1) == Colour::Verge) {
+                if (lift && *lift != rows)
+                    return std::nullopt;
+                lift = rows;
+            }
+        }
+    }
+    return lift;
+}
+
 std::optional<int> BikeX(const QImage& picture)
+{
+    const std::optional<int> lift = Lift(picture);
+    return lift ? BikeX(picture, *lift) : std::nullopt;
+}
+
+std::optional<int> BikeX(const QImage& picture, int lift)
 {
     // A dog's outline can make a dark run as wide as the stem in one row, but not in all of them.
     std::set<int> candidates;
     bool firstRow = true;
-    for (int row : StemRows) {
+    for (int rowInPicture : StemRowsInPicture) {
+        const int row = HandlebarsY + rowInPicture - lift;
         // The stem's left edge: light to its left, then dark across its width but for the
         // lighter line its shading draws down it. Whatever touches its right side does not matter.
         const auto dark = [&](int x) { return x >= 0 && x < picture.width() && Dark(picture.pixel(x, row)); };

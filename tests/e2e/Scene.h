@@ -20,6 +20,7 @@ inline constexpr QRgb Dog = 0xff8f8f8f;       // 143, 143, 143
 inline constexpr QRgb Dropping = 0xffee9c00;  // 238, 156, 0
 inline constexpr QRgb Blood = 0xffff0000;
 inline constexpr QRgb Black = 0xff000000;
+inline constexpr QRgb Horizon = 0xff080808;
 }  // namespace Colour
 
 // The frame-rate text at the bottom left: the one part of a paused picture that may change.
@@ -44,7 +45,8 @@ int DifferingPixels(const QImage& a, const QImage& b, const QRect& ignored = Fra
 bool SameBut(const QImage& a, const QImage& b, const QRect& ignored = FrameRateText);
 
 // How far the road has moved since the last reset, if the dashes and the posts
-// still stand where a reset put them, moved on together by at most `maxShift`.
+// still stand where a reset put them, moved on together by at most `maxShift`;
+// read wherever a bump shows the picture.
 std::optional<int> RoadMovedSinceReset(const QImage& picture, int maxShift);
 
 // Where a picture of `size` lies inside a bigger image, such as a compositor's
@@ -56,8 +58,16 @@ std::optional<QPoint> PictureOrigin(const QImage& screen, QSize size);
 // logical ones (the top-left one of each block), so that the logical rules apply.
 QImage LogicalPixels(const QImage& picture, int ratio);
 
-// The handlebars' x (the left edge of their picture), from where the stem stands.
+// How many rows higher than its place the picture is shown: 0, or BumpRows while a
+// bump lifts it. Told by the horizon at the picture's sides, where nothing that
+// moves ever comes; nothing if neither side shows it at one of those heights.
+std::optional<int> Lift(const QImage& picture);
+
+// The handlebars' x (the left edge of their picture), from where the stem stands in
+// the picture, however high it is shown. Nothing where that cannot be told: in a
+// frame caught half presented, or with something dark right beside the stem.
 std::optional<int> BikeX(const QImage& picture);
+std::optional<int> BikeX(const QImage& picture, int lift);
 
 // The columns of the dogs seen between two rows, one span per dog, leftmost first.
 std::vector<std::pair<int, int>> DogSpans(const QImage& picture, int top, int bottom);

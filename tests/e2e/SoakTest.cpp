@@ -17,8 +17,6 @@ constexpr auto SoakSpan = 60s;
 constexpr auto FirstMemoryReading = 10s;
 constexpr auto CheckEvery = 500ms;
 constexpr std::size_t MemoryGrowthAtMost = 2 * 1024 * 1024;
-constexpr double FrameRateTolerance = 0.02;
-constexpr auto FrameRateSpan = 2000ms;
 constexpr auto DialogCloseTimeout = 2000ms;
 constexpr auto MenuOpens = 100ms;
 constexpr auto WindowTimeout = 2000ms;
@@ -194,9 +192,7 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
     if (!SanitizedGame) {
         // Paused, so that no bump moves the picture (a repaint of its own) while frames are counted.
         PauseAndSettle();
-        const double refresh = Server().RefreshRate();
-        EXPECT_NEAR(game.MeasureFrameRate(FrameRateSpan), refresh, refresh * FrameRateTolerance)
-            << "frames per second after the soak";
+        ExpectFramesAtTheRefreshRate("after the soak");
         ASSERT_TRUE(memoryAtTen);
         EXPECT_LT(memoryAtSixty, *memoryAtTen + MemoryGrowthAtMost)
             << "resident memory grew from " << *memoryAtTen << " to " << memoryAtSixty << " bytes";

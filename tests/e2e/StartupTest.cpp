@@ -12,9 +12,7 @@
 namespace {
 
 constexpr auto WindowManagerTimeout = 3000ms;
-constexpr double FrameRateTolerance = 0.02;
 constexpr auto FrameRateWarmUp = 500ms;  // past the first moments of start-up
-constexpr auto FrameRateSpan = 2000ms;
 constexpr auto StillSpan = 400ms;
 
 struct Spot {
@@ -57,7 +55,7 @@ constexpr Spot StartScene[] = {
 };
 
 constexpr QRect DogOne{300, 140, 100, 100};
-constexpr QRect Handlebars{250, HandlebarsY, 140, 70};
+constexpr QRect HandlebarsArea{250, HandlebarsY, 140, 70};
 // The sun's rays are orange too; the dropping would show further down the road.
 constexpr QRect BelowTheSun{0, 98, 640, 382};
 constexpr int DogPixelsAtLeast = 1000;
@@ -139,12 +137,9 @@ TEST_F(StartUp, WindowStaysWhereThePlayerMovesIt)
 
 TEST_F(StartUp, FramesComeAtTheScreensRefreshRate)
 {
-    Game& game = StartGame();
+    StartGame();
     Wait(FrameRateWarmUp);
-    const double refresh = Server().RefreshRate();
-    ASSERT_GT(refresh, 0.0);
-    const double measured = game.MeasureFrameRate(FrameRateSpan);
-    EXPECT_NEAR(measured, refresh, refresh * FrameRateTolerance) << "frames per second seen from outside";
+    ExpectFramesAtTheRefreshRate("at start-up");
 }
 
 TEST_F(StartUp, StartSceneIsFrozenWithEveryObjectInItsPlace)
@@ -165,7 +160,7 @@ TEST_F(StartUp, StartSceneIsFrozenWithEveryObjectInItsPlace)
     EXPECT_GE(CountNear(first, Colour::Dog, 0, DogOne), DogPixelsAtLeast) << "dog 1 is not at (300, 140)";
     EXPECT_LE(CountOutside(first, Colour::Dog, 0, first.rect(), DogOne), StrayDogPixelsAtMost)
         << "a dog is drawn away from (300, 140): dog 0 should not show yet";
-    EXPECT_EQ(CountOutside(first, Colour::Dropping, 12, BelowTheSun, Handlebars), 0)
+    EXPECT_EQ(CountOutside(first, Colour::Dropping, 12, BelowTheSun, HandlebarsArea), 0)
         << "the dropping shows before it is 90 pixels down the road";
     EXPECT_EQ(RoadMovedSinceReset(first, 0), 0) << "dashes or posts are not at their start positions";
     EXPECT_EQ(BikeX(first), StartBikeX) << "the handlebars do not stand at x 250";

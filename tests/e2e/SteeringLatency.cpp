@@ -27,7 +27,7 @@ constexpr std::uint32_t JitterSeed = 14;
 // left of where the dogs and the dropping come down the road.
 constexpr int Lane = 40;
 constexpr auto ToLaneTimeout = 3000ms;
-// The picture's rows the stem is read from (Scene's BikeX reads inside them).
+// The picture's rows the stem is read from, unlifted: Scene's BikeX reads inside them.
 constexpr int StemTop = 410;
 constexpr int StemBottom = 460;
 constexpr int RepaintTop = 400;
@@ -96,7 +96,7 @@ std::optional<int> SteeringLatency::ReadStem() const
         for (int x = 0; x < PictureWidth; ++x)
             line[x] = rows.pixel(x * ratio_, (y - StemTop) * ratio_);
     }
-    return BikeX(picture);
+    return BikeX(picture, 0);
 }
 
 void SteeringLatency::OnEvent(const XEvent& event)

@@ -5,8 +5,6 @@
 
 #include <X11/keysym.h>
 
-#include <limits>
-
 namespace {
 
 constexpr auto ClampTimeout = 3000ms;
@@ -21,10 +19,7 @@ struct SteeringKey {
 
 }  // namespace
 
-class Steering : public PlayThrough {
-protected:
-    std::optional<int> Handlebars() { return BikeX(TheGame().Picture()); }
-};
+class Steering : public PlayThrough {};
 
 class SteeringKeys : public Steering, public testing::WithParamInterface<SteeringKey> {};
 
@@ -38,13 +33,12 @@ TEST_P(SteeringKeys, HoldingTheKeyReachesTheClamp)
     {
         HeldKey held(Keys(), steering.key);
         EXPECT_TRUE(WaitUntil([&] { return Handlebars() == steering.clamp; }, ClampTimeout))
-            << "holding " << steering.name << " leaves the handlebars at "
-            << Handlebars().value_or(std::numeric_limits<int>::min());
+            << "holding " << steering.name << " leaves the handlebars at " << testing::PrintToString(Handlebars());
         Wait(200ms);
-        EXPECT_EQ(Handlebars(), steering.clamp) << "the handlebars go past the clamp";
+        EXPECT_EQ(HandlebarsAtRest(), steering.clamp) << "the handlebars go past the clamp";
     }
     Wait(200ms);
-    EXPECT_EQ(Handlebars(), steering.clamp) << "the handlebars move after " << steering.name << " was let go";
+    EXPECT_EQ(HandlebarsAtRest(), steering.clamp) << "the handlebars move after " << steering.name << " was let go";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steering, SteeringKeys,
@@ -65,7 +59,7 @@ TEST_F(Steering, BothDirectionsTogetherCancel)
     HeldKey left(Keys(), XK_Left);
     HeldKey right(Keys(), XK_l);
     Wait(HoldSpan);
-    EXPECT_EQ(Handlebars(), StartBikeX);
+    EXPECT_EQ(HandlebarsAtRest(), StartBikeX);
 }
 
 TEST_F(Steering, PausedGameIgnoresTheKeysUntilItRuns)
@@ -73,7 +67,7 @@ TEST_F(Steering, PausedGameIgnoresTheKeysUntilItRuns)
     StartGame();
     HeldKey right(Keys(), XK_Right);
     Wait(HoldSpan);
-    EXPECT_EQ(Handlebars(), StartBikeX) << "the handlebars moved while the game was paused";
+    EXPECT_EQ(HandlebarsAtRest(), StartBikeX) << "the handlebars moved while the game was paused";
     Keys().Tap(XK_Return);
     EXPECT_TRUE(WaitUntil([&] { return Handlebars() == RightmostBikeX; }, ClampTimeout))
         << "the key held through the pause does not steer once the game runs";

@@ -8,8 +8,6 @@
 
 #include <X11/keysym.h>
 
-#include <limits>
-
 namespace {
 
 constexpr auto ClampTimeout = 3000ms;
@@ -57,7 +55,6 @@ void ExpectPictureInItsPlace(const Game& game, const XServer& server)
 class Wayland : public PlayThrough {
 protected:
     bool OnWayland() const override { return true; }
-    std::optional<int> Handlebars() { return BikeX(TheGame().Picture()); }
 };
 
 TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
@@ -74,8 +71,7 @@ TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
     for (const Clamp& clamp : Clamps) {
         HeldKey held(Keys(), clamp.key);
         EXPECT_TRUE(WaitUntil([&] { return Handlebars() == clamp.bikeX; }, ClampTimeout))
-            << "steering " << clamp.side << " leaves the handlebars at "
-            << Handlebars().value_or(std::numeric_limits<int>::min());
+            << "steering " << clamp.side << " leaves the handlebars at " << testing::PrintToString(Handlebars());
     }
 
     PauseAndSettle();
@@ -109,7 +105,6 @@ protected:
     bool OnWayland() const override { return true; }
     int PixelRatio() const override { return DenseRatio; }
     int CompositorScale() const override { return GetParam().westonScale; }
-    std::optional<int> Handlebars() { return BikeX(TheGame().LogicalPicture()); }
 };
 
 TEST_P(DenseWayland, StartSceneIsDrawnAtTheScreensResolution)
@@ -133,8 +128,7 @@ TEST_P(DenseWayland, SteersToBothClampsAndTheBumpLiftsThePictureUnderTheMenuBar)
     for (const Clamp& clamp : Clamps) {
         HeldKey held(Keys(), clamp.key);
         EXPECT_TRUE(WaitUntil([&] { return Handlebars() == clamp.bikeX; }, ClampTimeout))
-            << "steering " << clamp.side << " leaves the handlebars at "
-            << Handlebars().value_or(std::numeric_limits<int>::min());
+            << "steering " << clamp.side << " leaves the handlebars at " << testing::PrintToString(Handlebars());
     }
 
     Autopilot pilot(Server(), game, Keys());

@@ -217,6 +217,12 @@ void XServer::Pump(std::chrono::milliseconds duration)
     }
 }
 
+void XServer::CatchUp()
+{
+    XSync(display_, False);
+    Dispatch();
+}
+
 bool XServer::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -50,6 +50,8 @@ public:
 
     // Handles the server's events as they come, for this long.
     void Pump(std::chrono::milliseconds duration);
+    // Handles every event the server sent before now.
+    void CatchUp();
     // Pumps until `done` holds; false if it still does not at the deadline.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 

@@ -109,7 +109,7 @@ TEST_P(Absences, LeaveThePausedSceneAsItWas)
 
     ComeBack();
     EXPECT_TRUE(FramesCome()) << "no frames after coming back";
-    EXPECT_TRUE(SameBut(before, game.Picture())) << "the scene changed while the game was away: a reset?";
+    EXPECT_TRUE(ShowsAgain(before)) << "the scene changed while the game was away: a reset?";
     EXPECT_TRUE(StandsStill()) << "the game is no longer paused after coming back";
 }
 

@@ -50,7 +50,5 @@ TEST_F(DenseScreen, FramesOfPlayReachTheWindowWhole)
     Activate(display, window);
     ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(display) == window; }, WindowTimeout))
         << "the window did not come back";
-    Wait(200ms);
-    EXPECT_EQ(DifferingPixels(played, game.Picture(), DenseFrameRateText), 0)
-        << "the frames of play left parts of the window behind";
+    EXPECT_TRUE(ShowsAgain(played, DenseFrameRateText)) << "the frames of play left parts of the window behind";
 }

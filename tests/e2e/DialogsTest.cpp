@@ -151,9 +151,8 @@ TEST_P(ClosingDialogs, LeaveThePausedSceneAsItWas)
     Keys().Tap(XK_n, {XK_Control_L});
     Keys().Tap(XK_Escape);
     ASSERT_TRUE(WaitForDialogToClose(GetParam().caption)) << "Esc does not close " << GetParam().caption;
-    Wait(100ms);
 
-    EXPECT_TRUE(SameBut(before, TheGame().Picture())) << "the scene changed behind " << GetParam().caption;
+    EXPECT_TRUE(ShowsAgain(before)) << "the scene changed behind " << GetParam().caption;
     EXPECT_TRUE(StandsStill()) << "the game is no longer paused after " << GetParam().caption;
 }
 

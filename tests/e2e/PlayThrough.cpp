@@ -167,6 +167,12 @@ bool PlayThrough::Moves(std::chrono::milliseconds span)
     return DifferingPixels(before, game_->Picture()) > ChangedPixelsOfMotion;
 }
 
+bool PlayThrough::ShowsAgain(const QImage& before, const QRect& ignored)
+{
+    constexpr auto RepaintTimeout = 1000ms;
+    return WaitUntil([&] { return SameBut(before, game_->Picture(), ignored); }, RepaintTimeout);
+}
+
 std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
 {
     const std::size_t before = game_->Frames();

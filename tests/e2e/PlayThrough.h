@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "Keyboard.h"
+#include "Scene.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -82,6 +83,9 @@ protected:
     // The picture over a span: still but for the frame-rate text, or changing.
     bool StandsStill(std::chrono::milliseconds span = 400ms);
     bool Moves(std::chrono::milliseconds span = 300ms);
+    // The picture shows `before` again, but for `ignored`, once the window system has
+    // had the window repainted.
+    bool ShowsAgain(const QImage& before, const QRect& ignored = FrameRateText);
     // Frames presented during a span.
     std::size_t FramesDuring(std::chrono::milliseconds span);
 

@@ -55,9 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Steering, SteeringKeys,
 TEST_F(Steering, BothDirectionsTogetherCancel)
 {
     StartGame();
-    Keys().Tap(XK_n, {XK_Control_L});
+    // Both held before the game runs: pressed one after the other while it runs, a
+    // frame may come between the two presses.
     HeldKey left(Keys(), XK_Left);
     HeldKey right(Keys(), XK_l);
+    Keys().Tap(XK_Return);
     Wait(HoldSpan);
     EXPECT_EQ(HandlebarsAtRest(), StartBikeX);
 }

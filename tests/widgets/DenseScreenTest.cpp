@@ -34,6 +34,21 @@ class DenseScreenTest : public QObject {
         QVERIFY(shown == main.DXDraw->Surface());
     }
 
+    // The bump lifts the picture 10 logical pixels: 20 of the dense screen's.
+    static void BumpLiftsThePictureTwentyRows(TMain& main)
+    {
+        main.StartBump();
+        const QImage shot = main.centralWidget()->grab().toImage();
+        const QColor face = main.palette().color(QPalette::Button);
+        const QImage& frame = main.DXDraw->Surface();
+        for (int x : {0, 640, 1279}) {
+            QCOMPARE(shot.pixelColor(x, 940), face);
+            QCOMPARE(shot.pixelColor(x, 959), face);
+            QCOMPARE(shot.pixelColor(x, 939), frame.pixelColor(x, 959));
+            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 20));
+        }
+    }
+
 private slots:
     void startsAtTheRatioOfItsScreen()
     {
@@ -44,17 +59,7 @@ private slots:
         QCOMPARE(main->ImageList.Sources()[0].size(), QSize(1280, 960));
         ShowsItsSurface(*main, QSize(1280, 960));
 
-        // The bump lifts the picture 10 logical pixels: 20 of the screen's.
-        main->StartBump();
-        const QImage shot = main->centralWidget()->grab().toImage();
-        const QColor face = main->palette().color(QPalette::Button);
-        const QImage& frame = main->DXDraw->Surface();
-        for (int x : {0, 640, 1279}) {
-            QCOMPARE(shot.pixelColor(x, 940), face);
-            QCOMPARE(shot.pixelColor(x, 959), face);
-            QCOMPARE(shot.pixelColor(x, 939), frame.pixelColor(x, 959));
-            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 20));
-        }
+        BumpLiftsThePictureTwentyRows(*main);
     }
 
     void pictureFollowsTheScreensRatio_data()
@@ -91,17 +96,7 @@ private slots:
         QCOMPARE(main->ImageList.Sources()[0].size(), QSize(1280, 960));
         ShowsItsSurface(*main, QSize(1280, 960));
 
-        // The bump lifts the picture 10 logical pixels: 20 of the screen's.
-        main->StartBump();
-        const QImage shot = main->centralWidget()->grab().toImage();
-        const QColor face = main->palette().color(QPalette::Button);
-        const QImage& frame = main->DXDraw->Surface();
-        for (int x : {0, 640, 1279}) {
-            QCOMPARE(shot.pixelColor(x, 940), face);
-            QCOMPARE(shot.pixelColor(x, 959), face);
-            QCOMPARE(shot.pixelColor(x, 939), frame.pixelColor(x, 959));
-            QCOMPARE(shot.pixelColor(x, 0), frame.pixelColor(x, 20));
-        }
+        BumpLiftsThePictureTwentyRows(*main);
     }
 };
 

@@ -3,10 +3,10 @@
 #include "app/Application.h"
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
+#include "compose/ScenePictures.h"
 #include "dialogs/FormPosition.h"
 #include "dialogs/OProgramuUnit.h"
 #include "dialogs/PopisUnit.h"
-#include "display/ScenePictures.h"
 #include "game/Pace.h"
 
 #include <QAction>

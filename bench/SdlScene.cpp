@@ -1,8 +1,8 @@
 #include "bench/SdlScene.h"
 
 #include "assets/Catalogue.h"
-#include "display/Compose.h"
-#include "display/ScenePictures.h"
+#include "compose/Compose.h"
+#include "compose/ScenePictures.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "assets/Fonts.h"
 #include "assets/ImageList.h"
 #include "bench/SdlScene.h"
-#include "display/Compose.h"
+#include "compose/Compose.h"
 #include "game/GameState.h"
 #include "game/Random.h"
 

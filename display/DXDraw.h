@@ -1,9 +1,9 @@
 #pragma once
 
-#include "display/BackSurface.h"
-#include "display/DeviceScale.h"
+#include "compose/BackSurface.h"
+#include "compose/DeviceScale.h"
 #include "display/SurfacePresenter.h"
-#include "display/VBlank.h"
+#include "frames/VBlank.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/DeviceScale.h"
+#include "compose/DeviceScale.h"
 
 #include <QMargins>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #include "display/WaylandSurface.h"
 
-#include "display/DeviceScale.h"
+#include "compose/DeviceScale.h"
 #include "display/SubsurfacePlacement.h"
 
 #include <QGuiApplication>

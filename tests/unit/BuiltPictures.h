@@ -2,7 +2,7 @@
 
 #include "assets/Catalogue.h"
 #include "assets/ImageList.h"
-#include "display/ScenePictures.h"
+#include "compose/ScenePictures.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "BuiltPictures.h"
 #include "assets/Fonts.h"
-#include "display/Compose.h"
+#include "compose/Compose.h"
 #include "game/Random.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 #include "assets/ImageList.h"
-#include "display/Compose.h"
+#include "compose/Compose.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "display/DXTimer.h"
-#include "display/FrameSchedule.h"
-#include "display/VBlank.h"
+#include "frames/DXTimer.h"
+#include "frames/FrameSchedule.h"
+#include "frames/VBlank.h"
 
 #include <gtest/gtest.h>
 

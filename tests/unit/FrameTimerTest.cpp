@@ -1,4 +1,4 @@
-#include "display/DXTimer.h"
+#include "frames/DXTimer.h"
 
 #include <gtest/gtest.h>
 

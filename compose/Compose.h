@@ -1,11 +1,11 @@
 #pragma once
 
-#include "display/BackSurface.h"
-#include "display/Damage.h"
-#include "display/DeviceScale.h"
-#include "display/FramePlan.h"
-#include "display/GlyphText.h"
-#include "display/ScenePictures.h"
+#include "compose/BackSurface.h"
+#include "compose/Damage.h"
+#include "compose/DeviceScale.h"
+#include "compose/FramePlan.h"
+#include "compose/GlyphText.h"
+#include "compose/ScenePictures.h"
 #include "game/GameState.h"
 
 #include <QPen>

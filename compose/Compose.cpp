@@ -1,4 +1,4 @@
-#include "display/Compose.h"
+#include "compose/Compose.h"
 
 #include "game/Rounding.h"
 

@@ -1,4 +1,4 @@
-#include "display/GlyphText.h"
+#include "compose/GlyphText.h"
 
 #include <QPainter>
 #include <QTextLayout>

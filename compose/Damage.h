@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/FramePlan.h"
+#include "compose/FramePlan.h"
 
 #include <QRect>
 

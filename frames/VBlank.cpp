@@ -1,4 +1,4 @@
-#include "display/VBlank.h"
+#include "frames/VBlank.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "display/FrameSchedule.h"
+#include "frames/FrameSchedule.h"
 
 #include <algorithm>
 

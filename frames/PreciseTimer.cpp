@@ -1,4 +1,4 @@
-#include "display/PreciseTimer.h"
+#include "frames/PreciseTimer.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/FramePacer.h"
-#include "display/PreciseTimer.h"
+#include "frames/FramePacer.h"
+#include "frames/PreciseTimer.h"
 
 #include <QObject>
 #include <QPointer>

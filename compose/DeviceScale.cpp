@@ -1,4 +1,4 @@
-#include "display/DeviceScale.h"
+#include "compose/DeviceScale.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/FramePacer.h"
-#include "display/FrameSchedule.h"
+#include "frames/FramePacer.h"
+#include "frames/FrameSchedule.h"
 
 #include <functional>
 

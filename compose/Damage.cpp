@@ -1,4 +1,4 @@
-#include "display/Damage.h"
+#include "compose/Damage.h"
 
 void AreaList::Add(QRect area)
 {

@@ -169,6 +169,14 @@ void TMain::FocusThePicture()
         DXDraw->setFocus(Qt::OtherFocusReason);
 }
 
+void TMain::LetTheMenuBarGo()
+{
+    // The bar would end the walk only when the window system moves the focus to the
+    // dialog, which a busy machine delays; until then the frames would stay held.
+    if (MainMenu1->Walking())
+        DXDraw->setFocus(Qt::OtherFocusReason);
+}
+
 void TMain::FormCreate()
 {
     State = GameState{};
@@ -256,6 +264,7 @@ void TMain::Zvuky1Click()
 void TMain::Oprogramu1Click()
 {
     // The world holds still behind the About box. Should the box fail, the game stays paused.
+    LetTheMenuBarGo();
     const bool wasPaused = State.Paused;
     State.Paused = true;
     {
@@ -268,6 +277,7 @@ void TMain::Oprogramu1Click()
 void TMain::Popis1Click()
 {
     // The game goes on behind the description.
+    LetTheMenuBarGo();
     TPopis dialog(this);
     dialog.exec();
 }

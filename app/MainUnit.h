@@ -91,6 +91,8 @@ private:
     void MenuBarBusyChanged(bool busy);
     // The picture keeps the keyboard focus whenever the menu bar is not walked.
     void FocusThePicture();
+    // A dialog opening over the walked titles (F1, say) ends the walk then and there.
+    void LetTheMenuBarGo();
 
     FrameComposer composer_;
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first

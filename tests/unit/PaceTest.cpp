@@ -91,6 +91,21 @@ TEST(Pace, ThresholdsWhereStepsReachZeroOrOne)
     EXPECT_EQ(StepsAt(1001).steer, 0);
 }
 
+// The pace timer measures again every half second, often at the same rate: each time the
+// steps come from the base steps afresh, never from the steps already scaled.
+TEST(Pace, RecalibratingAgainAtTheSameRateChangesNothing)
+{
+    for (std::int32_t fps : {0, 40, 56, 60, 75, 144, 400}) {
+        GameState state;
+        Recalibrate(state, fps);
+        const Steps once{state.Speed, state.Steer, state.DogPace};
+        const double factor = state.PaceFactor;
+        Recalibrate(state, fps);
+        EXPECT_EQ((Steps{state.Speed, state.Steer, state.DogPace}), once) << fps << " fps";
+        EXPECT_EQ(state.PaceFactor, factor) << fps << " fps";
+    }
+}
+
 #if defined(__SIZEOF_INT128__)
 TEST(Pace, EveryRateUpTo2000MatchesExactArithmetic)
 {

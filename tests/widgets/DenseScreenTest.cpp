@@ -28,10 +28,13 @@ class DenseScreenTest : public QObject {
     static void ShowsItsSurface(TMain& main, QSize device)
     {
         QCOMPARE(main.DXDraw->Surface().size(), device);
-        RunFor(50);  // a few frames on the new surfaces
-        const QImage shown = main.DXDraw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shown;
+        // Once a frame has been drawn on the new surfaces.
+        QVERIFY(WaitUntil([&] {
+            shown = main.DXDraw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == main.DXDraw->Surface();
+        }));
         QCOMPARE(shown.size(), device);
-        QVERIFY(shown == main.DXDraw->Surface());
     }
 
     // The bump lifts the picture 10 logical pixels: 20 of the dense screen's.

@@ -5,6 +5,7 @@
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTextBlock>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,8 +38,6 @@ const QStringList DescriptionLines = {
     QString(43, u' ') + QStringLiteral("vývojový tým"),
 };
 
-// Long enough for an Alt+letter click, which Qt animates for 100 ms.
-constexpr int CloseWaitMs = 600;
 
 enum class Which { Popis, OProgramu };
 
@@ -72,6 +72,12 @@ void PressKey(QDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     QTest::keyClick(dialog.windowHandle(), key, modifiers);
 }
 
+bool AButtonIsDown(const QDialog& dialog)
+{
+    const QList<QAbstractButton*> buttons = dialog.findChildren<QAbstractButton*>();
+    return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* button) { return button->isDown(); });
+}
+
 // What became of a dialog shown with exec() while `act` ran inside its modal loop.
 struct ModalRun {
     bool Active = false;
@@ -87,7 +93,9 @@ ModalRun ExecWhile(QDialog& dialog, const std::function<void(QDialog&)>& act)
     OnNextModal([&](QWidget* modal) {
         run.Active = modal == &dialog && QTest::qWaitForWindowActive(&dialog);
         act(dialog);
-        run.ClosedByAct = WaitUntil([&] { return !dialog.isVisible(); }, CloseWaitMs);
+        // An Alt+letter click is animated: its button stays down until the click lands.
+        static_cast<void>(WaitUntil([&] { return !dialog.isVisible() || !AButtonIsDown(dialog); }));
+        run.ClosedByAct = !dialog.isVisible();
         if (!run.ClosedByAct)
             dialog.close();
     });
@@ -276,7 +284,7 @@ private slots:
         const QPoint place = dialog->screen()->availableGeometry().topLeft() + QPoint(30, 20);
         dialog->move(place);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        RunFor(50);
+        RunFor(LookoutMs);
         QCOMPARE(dialog->pos(), place);
     }
 

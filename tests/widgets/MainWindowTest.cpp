@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "assets/Catalogue.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
@@ -12,6 +13,16 @@
 #include <stdexcept>
 
 namespace {
+
+// How many bytes the recording takes once decoded for the open device: tells which one a channel plays.
+Uint32 DecodedLength(Recording recording)
+{
+    const QByteArray wav = Recordings()[static_cast<std::size_t>(recording)];
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), static_cast<int>(wav.size())), 1);
+    const Uint32 length = chunk != nullptr ? chunk->alen : 0;
+    Mix_FreeChunk(chunk);
+    return length;
+}
 
 bool AtStartPositions(const GameState& state)
 {
@@ -30,12 +41,6 @@ class MainWindowTest : public QObject {
     {
         main_ = Opened<TMain>();
         QVERIFY(main_->isActiveWindow());
-    }
-
-    bool Moving()
-    {
-        const auto dashes = main_->State.Dashes;
-        return WaitUntil([&] { return main_->State.Dashes != dashes; }, 500);
     }
 
 private slots:
@@ -120,7 +125,7 @@ private slots:
     {
         ShowMain();
         main_->Novhra1->trigger();
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
         int holdsUnderFirst = -1;
         int holdsUnderSecond = -1;
         bool stillUnderFirst = false;
@@ -131,7 +136,7 @@ private slots:
                     holdsUnderSecond = main_->DXTimer->Holds();
                     second->close();
                     OnNextModal([&](QWidget* last) {
-                        stillUnderFirst = !Moving();
+                        stillUnderFirst = WorldStandsStill(main_->State);
                         last->close();
                     });
                 },
@@ -144,7 +149,7 @@ private slots:
         QCOMPARE(holdsUnderSecond, 1);
         QVERIFY2(stillUnderFirst, "the frames ran under the first box once the second had closed");
         QCOMPARE(main_->DXTimer->Holds(), 0);
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
     }
 
     void bumpShowsTheButtonFaceBelowThePicture()
@@ -170,12 +175,17 @@ private slots:
         QTest::addColumn<bool>("soundsOn");
         QTest::addColumn<int>("sounds");
         QTest::addColumn<bool>("bump");
-        QTest::newRow("nothing") << false << false << false << true << 0 << false;
-        QTest::newRow("one dog") << false << true << false << true << 1 << true;
-        QTest::newRow("both dogs: two yelps, one bump") << true << true << false << true << 2 << true;
-        QTest::newRow("a dog and the dropping") << true << false << true << true << 2 << true;
-        QTest::newRow("the dropping bumps nothing") << false << false << true << true << 1 << false;
-        QTest::newRow("sounds off, still a bump") << true << true << true << false << 0 << true;
+        // The recording started first, on the first channel: a dog's yelp before the dropping's sound.
+        QTest::addColumn<int>("first");
+        const int dog = int(Recording::DogSound);
+        const int dropping = int(Recording::DroppingSound);
+        QTest::newRow("nothing") << false << false << false << true << 0 << false << -1;
+        QTest::newRow("one dog") << false << true << false << true << 1 << true << dog;
+        QTest::newRow("both dogs: two yelps, one bump") << true << true << false << true << 2 << true << dog;
+        QTest::newRow("a dog and the dropping") << true << false << true << true << 2 << true << dog;
+        QTest::newRow("the other dog and the dropping") << false << true << true << true << 2 << true << dog;
+        QTest::newRow("the dropping bumps nothing") << false << false << true << true << 1 << false << dropping;
+        QTest::newRow("sounds off, still a bump") << true << true << true << false << 0 << true << -1;
     }
 
     void aFrameBumpsAndSoundsForWhatWasRunOver()
@@ -186,6 +196,7 @@ private slots:
         QFETCH(bool, soundsOn);
         QFETCH(int, sounds);
         QFETCH(bool, bump);
+        QFETCH(int, first);
         ShowMain();
         QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
         GameState& state = main_->State;
@@ -204,6 +215,11 @@ private slots:
         state.Paused = true;
         QCOMPARE(state.Score, (dog0 ? 10 : 0) + (dog1 ? 10 : 0) - (dropping ? 100 : 0));
         QCOMPARE(Mix_Playing(-1), sounds);
+        if (first >= 0) {
+            QVERIFY(DecodedLength(Recording::DogSound) != DecodedLength(Recording::DroppingSound));
+            QVERIFY(Mix_GetChunk(0) != nullptr);
+            QCOMPARE(Mix_GetChunk(0)->alen, DecodedLength(Recording(first)));
+        }
         QCOMPARE(main_->DXDraw->Top(), bump ? -10 : 0);
         Mix_HaltChannel(-1);
     }

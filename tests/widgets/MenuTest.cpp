@@ -51,6 +51,12 @@ void Shortcut(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     qt_sendShortcutOverrideEvent(window, ++timestamp, key, modifiers, text, repeat);
 }
 
+// Swallows every event of what it watches, as if nothing reached it.
+class Deaf : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent*) override { return true; }
+};
+
 }  // namespace
 
 class MenuTest : public QObject {
@@ -62,12 +68,6 @@ class MenuTest : public QObject {
     {
         main_ = Opened<TMain>();
         QVERIFY(main_->isActiveWindow());
-    }
-
-    bool Moving()
-    {
-        const auto dashes = main_->State.Dashes;
-        return WaitUntil([&] { return main_->State.Dashes != dashes; }, 500);
     }
 
     // A title is drawn in the highlight colour: its menu is open, or the keyboard is on it.
@@ -125,7 +125,7 @@ class MenuTest : public QObject {
                                 .arg(main_->DXTimer->Holds())));
         if (seen != Bar::Idle || !main_->isActiveWindow())
             return;
-        QVERIFY2(WaitUntil([&] { return main_->DXDraw->hasFocus(); }, 200),
+        QVERIFY2(WaitUntil([&] { return main_->DXDraw->hasFocus(); }),
                  qPrintable(QStringLiteral("after %1 the picture has not the focus").arg(after)));
     }
 
@@ -290,9 +290,9 @@ private slots:
 
         main_->Pauza1->trigger();
         QVERIFY(main_->State.Paused);
-        QVERIFY(!Moving());
+        QVERIFY(WorldStandsStill(main_->State));
         main_->Pauza1->trigger();
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
 
         main_->Zvuky1->trigger();
         QVERIFY(!main_->Zvuky1->isChecked());
@@ -308,13 +308,13 @@ private slots:
     {
         ShowMain();
         main_->Novhra1->trigger();
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
         main_->Soubor1->popup(main_->mapToGlobal(QPoint(0, 0)));
         QVERIFY(QTest::qWaitForWindowExposed(main_->Soubor1));
-        QVERIFY(!Moving());
+        QVERIFY(WorldStandsStill(main_->State));
         QVERIFY(!main_->State.Paused);
         main_->Soubor1->close();
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
     }
 
     void walkingTheMenuBarHoldsTheFrames()
@@ -323,10 +323,10 @@ private slots:
         main_->Novhra1->trigger();
         QTest::keyClick(main_.get(), Qt::Key_Alt);
         QVERIFY(main_->MainMenu1->hasFocus());
-        QVERIFY(!Moving());
+        QVERIFY(WorldStandsStill(main_->State));
         QTest::keyClick(main_->MainMenu1, Qt::Key_Escape);
         QVERIFY(!main_->MainMenu1->hasFocus());
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
     }
 
     void holdFollowsTheMenuBar_data()
@@ -374,8 +374,54 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(Moving());
+        QVERIFY(WorldMoves(main_->State));
         other_.reset();
+    }
+
+    // Esc in a menu of its own, or a click outside a menu, closes it from inside: the bar is told
+    // nothing, yet the hold must end.
+    void aMenuClosingByItselfEndsTheHold_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Esc in the menu") << true;
+        QTest::newRow("a click outside it") << false;
+    }
+
+    void aMenuClosingByItselfEndsTheHold()
+    {
+        QFETCH(bool, byEsc);
+        ShowMain();
+        main_->Novhra1->trigger();
+        if (byEsc)
+            main_->Soubor1->popup(main_->mapToGlobal(QPoint(0, 0)));
+        else
+            Perform(QStringLiteral("ClickTitle"));
+        QVERIFY(WaitUntil([&] { return main_->Soubor1->isVisible(); }));
+        QCOMPARE(main_->DXTimer->Holds(), 1);
+        Deaf deaf;
+        main_->MainMenu1->installEventFilter(&deaf);
+        if (byEsc)
+            QTest::keyClick(main_->Soubor1->windowHandle(), Qt::Key_Escape);
+        else
+            Perform(QStringLiteral("ClickPicture"));
+        QVERIFY(!main_->Soubor1->isVisible());
+        QCOMPARE(main_->DXTimer->Holds(), 0);
+        main_->MainMenu1->removeEventFilter(&deaf);
+        QVERIFY(WorldMoves(main_->State));
+    }
+
+    // Whatever control had the focus when the player left the window, the picture takes the
+    // keyboard back when the window is active again.
+    void thePictureTakesTheFocusBackWhenTheWindowIsActiveAgain()
+    {
+        ShowMain();
+        other_ = std::make_unique<QWidget>();
+        other_->show();
+        main_->MainMenu1->setFocus();
+        QVERIFY(!main_->MainMenu1->Busy());
+        Activate(other_.get());
+        Activate(main_.get());
+        QVERIFY(WaitUntil([&] { return main_->DXDraw->hasFocus(); }));
     }
 
     void aboutHoldsTheWorldAndRestoresThePause_data()
@@ -398,8 +444,8 @@ private slots:
         OnNextModal([&](QWidget* dialog) {
             pausedInside = main_->State.Paused;
             framesInside = qobject_cast<TOProgramu*>(dialog) != nullptr
-                && WaitUntil([&] { return main_->DXTimer->MeasuredFps() > 0; }, 2000);
-            frozenInside = !Moving();
+                && WaitUntil([&] { return main_->DXTimer->MeasuredFps() > 0; });
+            frozenInside = WorldStandsStill(main_->State);
             Shortcut(main_.get(), Qt::Key_N, Qt::ControlModifier);
             Shortcut(main_.get(), Qt::Key_Return);
             shortcutsIgnored = main_->State.Paused && main_->Zvuky1->isChecked();
@@ -421,14 +467,14 @@ private slots:
         bool isDescription = false;
         OnNextModal([&](QWidget* dialog) {
             isDescription = qobject_cast<TPopis*>(dialog) != nullptr;
-            movingInside = Moving();
+            movingInside = WorldMoves(main_->State);
             dialog->close();
         });
         Shortcut(main_.get(), Qt::Key_F1);
         QVERIFY(isDescription);
         QVERIFY(movingInside);
         QVERIFY(!main_->State.Paused);
-        QVERIFY(Moving());  // and on from where it stood
+        QVERIFY(WorldMoves(main_->State));  // and on from where it stood
     }
 };
 

@@ -22,7 +22,22 @@ class SteeringTest : public QObject {
     bool BikeMoves()
     {
         const std::int32_t before = main_->State.BikeX;
-        return WaitUntil([&] { return main_->State.BikeX != before; }, 300);
+        return WaitUntil([&] { return main_->State.BikeX != before; });
+    }
+
+    // Over the next steps of the world, each of which reads the keys; over a while when paused.
+    bool BikeStaysPut()
+    {
+        const std::int32_t before = main_->State.BikeX;
+        if (main_->State.Paused) {
+            RunFor(LookoutMs);
+        } else {
+            for (int step = 0; step < 3; ++step) {
+                if (!WorldMoves(main_->State))
+                    return false;
+            }
+        }
+        return main_->State.BikeX == before;
     }
 
 private slots:
@@ -49,11 +64,11 @@ private slots:
         StartGame();
         QTest::keyPress(main_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(WaitUntil([&] { return main_->State.BikeX == clamp; }));
-        RunFor(50);
+        QVERIFY(BikeStaysPut());
         QCOMPARE(main_->State.BikeX, clamp);
         QTest::keyRelease(main_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         main_->State.BikeX = 250;
-        QVERIFY(!BikeMoves());
+        QVERIFY(BikeStaysPut());
     }
 
     void bothDirectionsCancel()
@@ -61,7 +76,7 @@ private slots:
         StartGame();
         QTest::keyPress(main_.get(), Qt::Key_H);
         QTest::keyPress(main_.get(), Qt::Key_Right);
-        QVERIFY(!BikeMoves());
+        QVERIFY(BikeStaysPut());
         QTest::keyRelease(main_.get(), Qt::Key_H);
         QVERIFY(BikeMoves());
         QTest::keyRelease(main_.get(), Qt::Key_Right);
@@ -72,7 +87,7 @@ private slots:
         StartGame();
         main_->Pauza1->trigger();
         QTest::keyPress(main_.get(), Qt::Key_Left);
-        QVERIFY(!BikeMoves());
+        QVERIFY(BikeStaysPut());
         main_->Pauza1->trigger();
         QVERIFY(BikeMoves());  // the first frames after resuming read the key still held
         QTest::keyRelease(main_.get(), Qt::Key_Left);
@@ -87,9 +102,9 @@ private slots:
         bool worldMovedInside = false;
         OnNextModal([&](QWidget* dialog) {
             QTest::keyPress(dialog, Qt::Key_Left);
-            const auto dashes = main_->State.Dashes;
-            steeredInside = BikeMoves();
-            worldMovedInside = main_->State.Dashes != dashes;
+            const std::int32_t bikeX = main_->State.BikeX;
+            worldMovedInside = WorldMoves(main_->State);
+            steeredInside = main_->State.BikeX != bikeX;
             QTest::keyRelease(dialog, Qt::Key_Left);
             dialog->close();
         });

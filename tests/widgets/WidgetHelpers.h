@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/GameState.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -8,8 +10,14 @@
 #include <functional>
 #include <memory>
 
+// What a test waits for comes within this however busy the machine is; a fault never comes.
+constexpr int PatienceMs = 10000;
+// How long a test looks for something that must not happen, such as the world moving while it
+// is held. A busy machine only makes it less likely to happen, so it never fails such a check.
+constexpr int LookoutMs = 300;
+
 // Runs the event loop until `done` holds or `ms` pass; frames and timers run meanwhile.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
+inline bool WaitUntil(const std::function<bool()>& done, int ms = PatienceMs)
 {
     return QTest::qWaitFor(done, ms);
 }
@@ -20,11 +28,25 @@ inline void RunFor(int ms)
     QTest::qWait(ms);
 }
 
+// The dashes move with every frame of play, so they tell whether the world goes on.
+inline bool WorldMoves(const GameState& state)
+{
+    const auto dashes = state.Dashes;
+    return WaitUntil([&] { return state.Dashes != dashes; });
+}
+
+inline bool WorldStandsStill(const GameState& state)
+{
+    const auto dashes = state.Dashes;
+    return !WaitUntil([&] { return state.Dashes != dashes; }, LookoutMs);
+}
+
 // Calls `action` on the next modal window that opens (other than `besides`), from inside its loop.
 inline void OnNextModal(std::function<void(QWidget*)> action, const QWidget* besides = nullptr)
 {
     auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
+    // Looked for at every pass of the loop: the action sees the dialog as soon as it is modal.
+    poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, besides, action = std::move(action)] {
         if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != besides) {
             poll->stop();

@@ -1,9 +1,13 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "compose/DeviceScale.h"
 
+#include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +25,9 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext& /*context*/, con
     std::_Exit(EXIT_FAILURE);
 }
 
+// Compositors drawing with a GPU take no larger buffers, and no screen is as large.
+constexpr int LargestSide = 16384;
+
 }  // namespace
 
 void ExitQuietlyWithoutDisplay()
@@ -33,8 +40,25 @@ void StopWatchingForDisplay()
     qInstallMessageHandler(previousHandler);
 }
 
+bool DrawableAt(qreal pixelRatio)
+{
+    if (!std::isfinite(pixelRatio) || pixelRatio <= 0)
+        return false;
+    const QSize device = DeviceScale(pixelRatio).Size(QSize(640, 480));
+    if (device.isEmpty() || device.width() > LargestSide || device.height() > LargestSide)
+        return false;
+    // Allocated for a moment: a machine short of memory says so now, not in the first frame.
+    return !QImage(device, QImage::Format_RGB32).isNull();
+}
+
 int RunGame(TApplication& app, const std::function<std::unique_ptr<QWidget>()>& createMainWindow)
 {
+    if (const QScreen* screen = QGuiApplication::primaryScreen();
+        screen != nullptr && !DrawableAt(screen->devicePixelRatio())) {
+        std::fprintf(stderr, "cyklobuch: při poměru pixelů obrazovky %g nelze hru vykreslit.\n",
+                     screen->devicePixelRatio());
+        return EXIT_FAILURE;
+    }
     std::unique_ptr<QWidget> window;
     try {
         window = createMainWindow();

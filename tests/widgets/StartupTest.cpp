@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -43,6 +45,30 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void drawableOnlyAtRatiosAboveZeroWithASurfaceThatFits_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("drawable");
+        QTest::newRow("0.5") << 0.5 << true;
+        QTest::newRow("1") << 1.0 << true;
+        QTest::newRow("1.5") << 1.5 << true;
+        QTest::newRow("2") << 2.0 << true;
+        QTest::newRow("4") << 4.0 << true;
+        QTest::newRow("0") << 0.0 << false;
+        QTest::newRow("-1") << -1.0 << false;
+        QTest::newRow("not a number") << qreal(std::nan("")) << false;
+        QTest::newRow("infinite") << std::numeric_limits<qreal>::infinity() << false;
+        QTest::newRow("larger than any window") << 30.0 << false;
+        QTest::newRow("1000") << 1000.0 << false;
+    }
+
+    void drawableOnlyAtRatiosAboveZeroWithASurfaceThatFits()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, drawable);
+        QCOMPARE(DrawableAt(ratio), drawable);
+    }
+
     void errorWhileCreatingTheWindowEndsTheStartUp()
     {
         BoxCatcher box;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,10 +36,16 @@ public:
     FrameCentring(QWidget& window, TPosition position)
         : QObject(&window), window_(window.windowHandle()), position_(position), placedAt_(window.geometry().topLeft())
     {
-        if (window_)
-            window_->installEventFilter(this);
-        else
+        if (!window_) {
             deleteLater();
+            return;
+        }
+        window_->installEventFilter(this);
+        // A window manager may tell the frame only after the window shows (KWin does, now and
+        // then), and Qt sends no event when it does: so the frame is looked for again, a while.
+        lookAgain_.setSingleShot(true);
+        lookAgain_.setInterval(LookAgainMs);
+        connect(&lookAgain_, &QTimer::timeout, this, &FrameCentring::Look);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -48,11 +55,7 @@ public:
         switch (event->type()) {
         case QEvent::Expose:
         case QEvent::Move:
-            if (const QMargins frame = window_->frameMargins(); window_->isExposed() && Framed(frame)) {
-                Finish();
-                if (Untouched(frame))
-                    CentreFrame();
-            }
+            Look();
             break;
         case QEvent::Hide:
             Finish();
@@ -64,6 +67,25 @@ public:
     }
 
 private:
+    // Without a frame by then there is no window manager, or one that draws none.
+    static constexpr int LookAgainMs = 20;
+    static constexpr int LooksAtMost = 100;
+
+    void Look()
+    {
+        if (!window_->isExposed())
+            return;
+        if (const QMargins frame = window_->frameMargins(); Framed(frame)) {
+            Finish();
+            if (Untouched(frame))
+                CentreFrame();
+        } else if (++looks_ >= LooksAtMost) {
+            Finish();
+        } else if (!lookAgain_.isActive()) {
+            lookAgain_.start();
+        }
+    }
+
     // A frame lies around the window on every side.
     static bool Framed(const QMargins& frame)
     {
@@ -88,6 +110,7 @@ private:
 
     void Finish()
     {
+        lookAgain_.stop();
         window_->removeEventFilter(this);
         deleteLater();
     }
@@ -95,6 +118,8 @@ private:
     QPointer<QWindow> window_;
     TPosition position_;
     QPoint placedAt_;  // the inside's corner, where the first centring asked for it
+    QTimer lookAgain_;
+    int looks_ = 0;
 };
 
 }  // namespace

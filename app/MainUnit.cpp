@@ -65,6 +65,8 @@ TMain::TMain(QWidget* parent)
     setCentralWidget(Client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    DescribeThePicture();
+
     DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
     DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
     DXDraw->SetOnRestore(Guarded([this] { DXDrawRestore(); }));
@@ -141,6 +143,16 @@ void TMain::CreateMenu()
 
     // Tracking an open menu, or walking the menu bar with the keyboard, runs no frames.
     connect(MainMenu1, &MenuBar::BusyChanged, this, &TMain::MenuBarBusyChanged);
+}
+
+void TMain::DescribeThePicture()
+{
+    DXDraw->setAccessibleName(QStringLiteral("Hrací plocha"));
+    DXDraw->setAccessibleDescription(
+        QStringLiteral("Pohled přes řídítka kola na venkovskou silnici, po které k vám běží psi a na které leží výkal. "
+                       "Řídíte šipkami vlevo a vpravo (také klávesami H a L nebo 4 a 6 na numerické klávesnici), "
+                       "Ctrl+N začne novou hru a Enter ji pozastaví."));
+    scoreReadout_ = new ScoreReadout(*DXDraw);
 }
 
 void TMain::MenuBarBusyChanged(bool busy)
@@ -232,8 +244,11 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
 {
     if (!DXDraw->CanDraw())
         return;
-    if (!State.Paused)
+    if (!State.Paused) {
         PlayEffects(StepWorld(State, Rng, ReadSteering()));
+        // Only what was run over changes the points; while they stand, this is one comparison.
+        scoreReadout_->Follow(State.Score);
+    }
     const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
@@ -244,6 +259,7 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
 void TMain::Novhra1Click()
 {
     NewGame(State, Rng);
+    scoreReadout_->Follow(State.Score);
 }
 
 void TMain::Pauza1Click()

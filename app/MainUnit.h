@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MenuBar.h"
+#include "app/PictureAccessible.h"
 #include "app/Timer.h"
 #include "assets/ImageList.h"
 #include "compose/Compose.h"
@@ -86,6 +87,8 @@ private:
     void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
+    // What a screen reader hears of the picture: its name, how to play, the points.
+    void DescribeThePicture();
     // Frames stop while the menu bar is busy or an error box is open, and run otherwise.
     void HoldFrames();
     void MenuBarBusyChanged(bool busy);
@@ -95,6 +98,7 @@ private:
     void LetTheMenuBarGo();
 
     FrameComposer composer_;
+    ScoreReadout* scoreReadout_ = nullptr;  // a child of the picture
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     std::optional<FrameHold> frameHold_;
     bool reportShown_ = false;

@@ -3,7 +3,7 @@
 
 # To build and run the game.
 BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkgconf
     qt6-base-dev qt6-svg-dev
     libsdl2-dev libsdl2-mixer-dev libasound2-dev
     libxcb1-dev libxcb-shm0-dev
@@ -11,12 +11,14 @@ BUILD_PACKAGES=(
     fonts-liberation2
 )
 # To run every test tier: unit tests, benchmarks, the game in a private X server, and the
-# checks of the installed tree and the Debian package.
+# checks of the installed tree and the Debian package, which the install tier builds with
+# dpkg-buildpackage (debian/control's Build-Depends are these and the ones above).
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils weston qt6-wayland
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev
-    desktop-file-utils appstream dpkg-dev file man-db lintian
+    desktop-file-utils appstream dpkg-dev debhelper file man-db lintian git
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 
 ensure_packages() {

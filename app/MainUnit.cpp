@@ -7,6 +7,7 @@
 #include "dialogs/FormPosition.h"
 #include "dialogs/OProgramuUnit.h"
 #include "dialogs/PopisUnit.h"
+#include "display/WaylandDialogs.h"
 #include "game/Pace.h"
 
 #include <QAction>
@@ -285,6 +286,7 @@ void TMain::Oprogramu1Click()
     State.Paused = true;
     {
         TOProgramu dialog(this);
+        PlaceOverItsParent(dialog);
         dialog.exec();
     }
     State.Paused = wasPaused;
@@ -295,6 +297,7 @@ void TMain::Popis1Click()
     // The game goes on behind the description.
     LetTheMenuBarGo();
     TPopis dialog(this);
+    PlaceOverItsParent(dialog);
     dialog.exec();
 }
 

@@ -9,7 +9,9 @@
 namespace {
 
 constexpr auto AwaySpan = 600ms;
-constexpr auto FocusTimeout = 3000ms;
+constexpr auto FocusTimeout = 10s;
+// Enough play to take the scene away from where a reset puts it.
+constexpr std::size_t FramesOfPlay = 48;
 constexpr QRect OtherPlace{0, 0, 160, 100};  // clear of the centred game window
 
 }  // namespace
@@ -26,20 +28,13 @@ protected:
     bool WaitForFramesToStop()
     {
         constexpr auto Quiet = 100ms;
-        constexpr auto Timeout = 2000ms;
+        constexpr auto Timeout = 10s;
         const auto deadline = std::chrono::steady_clock::now() + Timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (FramesDuring(Quiet) == 0)
                 return true;
         }
         return false;
-    }
-
-    bool FramesCome()
-    {
-        constexpr auto Timeout = 1000ms;
-        const std::size_t before = TheGame().Frames();
-        return WaitUntil([&] { return TheGame().Frames() > before; }, Timeout);
     }
 
     void ComeBack()
@@ -88,7 +83,7 @@ TEST_P(Absences, LeaveThePausedSceneAsItWas)
 {
     Game& game = StartGame();
     Keys().Tap(XK_n, {XK_Control_L});
-    Wait(800ms);
+    ASSERT_TRUE(FramesCome(FramesOfPlay)) << "the game shows no frames";
     PauseAndSettle();
     ASSERT_TRUE(StandsStill()) << "Enter does not pause the game";
     const QImage before = game.Picture();

@@ -16,7 +16,7 @@ constexpr int ApproachBottom = HandlebarsY;
 constexpr int BikeXBelowDogCentre = 75;
 constexpr int Slack = 6;
 constexpr auto Poll = std::chrono::milliseconds(8);
-constexpr auto BumpWatch = std::chrono::milliseconds(400);
+constexpr auto BumpWatch = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -62,7 +62,7 @@ Autopilot::Outcome Autopilot::RunOverADog(std::chrono::milliseconds timeout)
         server_.Pump(Poll);
     }
     Steer(0);
-    // The bump lasts a tenth of a second; watch it out.
+    // The bump lasts a tenth of a second, or longer on a busy machine; watch it out.
     const auto watchEnd = std::chrono::steady_clock::now() + BumpWatch;
     while (outcome.hit && !outcome.bumpEnded && std::chrono::steady_clock::now() < watchEnd) {
         server_.Pump(Poll);

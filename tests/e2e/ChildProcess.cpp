@@ -140,14 +140,28 @@ std::chrono::duration<double> CpuTime(pid_t pid)
     return total;
 }
 
-std::size_t ResidentBytes(pid_t pid)
+namespace {
+
+std::size_t StatusBytes(pid_t pid, const std::string& field)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     constexpr std::size_t BytesPerKiB = 1024;
     while (std::getline(file, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind(field + ":", 0) == 0)
             return std::stoull(line.substr(line.find_first_of("0123456789"))) * BytesPerKiB;
     }
-    throw std::runtime_error("cannot read the resident memory of process " + std::to_string(pid));
+    throw std::runtime_error("cannot read " + field + " of process " + std::to_string(pid));
+}
+
+}  // namespace
+
+std::size_t ResidentBytes(pid_t pid)
+{
+    return StatusBytes(pid, "VmRSS");
+}
+
+std::size_t OwnResidentBytes(pid_t pid)
+{
+    return StatusBytes(pid, "RssAnon") + StatusBytes(pid, "RssShmem");
 }

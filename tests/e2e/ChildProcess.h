@@ -51,3 +51,6 @@ std::filesystem::path MakeWorkDir(const std::string& prefix);
 // User and system time of all its threads now (one that has ended no longer counts).
 std::chrono::duration<double> CpuTime(pid_t pid);
 std::size_t ResidentBytes(pid_t pid);
+// Of that, what is not backed by a file: its heap and its shared surfaces, which a leak
+// grows, and not the pages of libraries and fonts, which come and go with the page cache.
+std::size_t OwnResidentBytes(pid_t pid);

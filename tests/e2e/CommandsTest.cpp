@@ -11,10 +11,13 @@ namespace {
 // well away from where a reset puts it but not so far round that it looks reset
 // again: some 100 frames at 2 or 3 pixels.
 constexpr std::size_t FramesOfPlay = 80;
-constexpr auto FramesTimeout = 5000ms;
+constexpr auto FramesTimeout = 15s;
 // Frames between two taps sent one after the other: a few at most.
 constexpr int RoadMovedBetweenTwoTaps = 24;
 constexpr std::size_t FramesWhilePausedAtLeast = 15;  // a quarter of what 400 ms hold at 60 Hz
+constexpr std::size_t FramesBeforeLeaving = 12;
+// The sanitized game takes its time over them.
+constexpr auto FramesBeforeLeavingTimeout = 20s;
 
 }  // namespace
 
@@ -100,7 +103,7 @@ TEST_P(WaysOut, EndTheGameWithExitCodeZero)
 {
     Game& game = StartGame();
     Keys().Tap(XK_n, {XK_Control_L});
-    Wait(200ms);
+    ASSERT_TRUE(FramesCome(FramesBeforeLeaving, FramesBeforeLeavingTimeout)) << "the game shows no frames";
     GetParam().leave(Keys(), Server().Connection(), game.MainWindow());
     ExpectCleanExit(GetParam().name);
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr auto WindowTimeout = 3000ms;
+constexpr auto WindowTimeout = 10s;
+// Some play each way, so that frames change parts of the window all over.
+constexpr std::size_t FramesEachWay = 24;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ TEST_F(DenseScreen, FramesOfPlayReachTheWindowWhole)
     Keys().Tap(XK_n, {XK_Control_L});
     for (KeySym key : {XK_Right, XK_Left}) {
         HeldKey held(Keys(), key);
-        Wait(400ms);
+        ASSERT_TRUE(FramesCome(FramesEachWay)) << "the game shows no frames";
     }
     PauseAndSettle();
     const QImage played = game.Picture();

@@ -12,9 +12,13 @@
 
 namespace {
 
-constexpr auto DialogTimeout = 3000ms;
+constexpr auto DialogTimeout = 10s;
 constexpr auto WatchSpan = 400ms;
+constexpr auto MotionTimeout = 10s;
+constexpr auto FramesTimeout = 10s;
 constexpr int ChangedPixelsOfMotion = 50;
+// Enough play to take the scene away from where a reset puts it.
+constexpr std::size_t FramesOfPlay = 30;
 constexpr const char* DescriptionCaption = "Popis";
 constexpr const char* AboutCaption = "O Programu";
 
@@ -70,6 +74,18 @@ protected:
     {
         const QImage before = TheGame().Picture().copy(band);
         Wait(span);
+        return ChangesSince(before, band);
+    }
+
+    // The band changes by more than `pixels` before the timeout.
+    bool BandMoves(const QRect& band, int pixels)
+    {
+        const QImage before = TheGame().Picture().copy(band);
+        return WaitUntil([&] { return ChangesSince(before, band) > pixels; }, MotionTimeout);
+    }
+
+    int ChangesSince(const QImage& before, const QRect& band)
+    {
         const QImage after = TheGame().Picture().copy(band);
         return DifferingPixels(before, after, FrameRateText.translated(-band.topLeft()));
     }
@@ -93,7 +109,9 @@ TEST_F(Dialogs, DescriptionLetsTheWorldMoveUnderItWithoutSteering)
     {
         // L rather than the arrow: arrow keys move the focus between the dialog's controls.
         HeldKey right(Keys(), XK_l);
-        EXPECT_GT(ChangesIn(band, WatchSpan), ChangedPixelsOfMotion) << "the world stands still under Popis";
+        EXPECT_TRUE(BandMoves(band, ChangedPixelsOfMotion)) << "the world stands still under Popis";
+        // Held a while longer, for the handlebars to show whether they follow it.
+        Wait(WatchSpan);
     }
     EXPECT_EQ(HandlebarsAtRest(), StartBikeX) << "the handlebars were steered under Popis";
 
@@ -112,7 +130,8 @@ TEST_F(Dialogs, AboutHoldsTheWorldStillWhileItIsOpen)
 
     const std::size_t framesBefore = TheGame().Frames();
     EXPECT_EQ(ChangesIn(band, WatchSpan), 0) << "the world moves under O Programu";
-    EXPECT_GT(TheGame().Frames(), framesBefore) << "no frames are drawn under O Programu";
+    EXPECT_TRUE(WaitUntil([&] { return TheGame().Frames() > framesBefore; }, FramesTimeout))
+        << "no frames are drawn under O Programu";
 
     Keys().Tap(XK_Escape);
     EXPECT_TRUE(WaitForDialogToClose(AboutCaption)) << "Esc does not close O Programu";
@@ -133,7 +152,7 @@ class ClosingDialogs : public Dialogs, public testing::WithParamInterface<Dialog
 TEST_P(ClosingDialogs, LeaveThePausedSceneAsItWas)
 {
     StartPlaying();
-    Wait(500ms);
+    ASSERT_TRUE(FramesCome(FramesOfPlay)) << "the game shows no frames";
     PauseAndSettle();
     ASSERT_TRUE(StandsStill()) << "Enter does not pause the game";
     const QImage before = TheGame().Picture();

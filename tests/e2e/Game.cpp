@@ -14,7 +14,7 @@
 namespace {
 
 constexpr auto WindowTimeout = std::chrono::seconds(10);
-constexpr auto FirstFramesTimeout = std::chrono::seconds(5);
+constexpr auto FirstFramesTimeout = std::chrono::seconds(10);
 constexpr std::size_t FramesToCallItPlaying = 3;
 constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the points
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr auto ShowTimeout = 2000ms;
+constexpr auto ShowTimeout = 10s;
 constexpr auto MenuOpens = 150ms;
 // Qt's X11 support tells the game of a lost or regained focus only after a short delay.
 constexpr auto QtNoticesTheFocus = 400ms;

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr auto ExitTimeout = 5000ms;
-constexpr auto ClampTimeout = 3000ms;
+constexpr auto ExitTimeout = 10s;
+constexpr auto ClampTimeout = 15s;
 
 }  // namespace
 

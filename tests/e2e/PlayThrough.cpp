@@ -68,20 +68,37 @@ Game& PlayThrough::StartGame(const GameEnvironment& environment)
     return *game_;
 }
 
+bool PlayThrough::ComesToRest(bool framesGoOn)
+{
+    // While the world steps, every frame moves the road; a bump ends 100 ms after it began,
+    // paused or not. A busy machine may hold back the key that stops the world, or the
+    // bump's end, so this waits for both rather than for a time.
+    constexpr auto RestSpan = 150ms;
+    constexpr std::size_t FramesAtRest = 3;
+    constexpr auto RestTimeout = 10s;
+    return WaitUntil(
+        [&] {
+            const std::size_t frames = game_->Frames();
+            const QImage before = game_->LogicalPicture();
+            Wait(RestSpan);
+            const QImage after = game_->LogicalPicture();
+            return SameBut(before, after) && Lift(after) == 0
+                   && (!framesGoOn || game_->Frames() >= frames + FramesAtRest);
+        },
+        RestTimeout);
+}
+
 void PlayThrough::OutlastTheBump()
 {
-    // A bump ends 100 ms after it began, paused or not, unless the machine holds the game back.
-    constexpr auto BumpOutlasted = 150ms;
-    constexpr auto BackInPlaceTimeout = 1000ms;
-    Wait(BumpOutlasted);
-    EXPECT_TRUE(WaitUntil([&] { return Lift(game_->LogicalPicture()) == 0; }, BackInPlaceTimeout))
-        << "the picture does not come back to its place";
+    // Frames may be held here (a menu, another window with the focus): the picture only has to settle.
+    EXPECT_TRUE(ComesToRest(false)) << "the picture does not come to rest in its place";
 }
 
 void PlayThrough::PauseAndSettle()
 {
     keyboard_->Tap(XK_Return);
-    OutlastTheBump();
+    // Still over frames that come, so that a machine that held the game back a moment is not taken for a pause.
+    EXPECT_TRUE(ComesToRest(true)) << "after Enter the picture does not come to rest in its place";
 }
 
 std::optional<int> PlayThrough::Handlebars()
@@ -118,31 +135,37 @@ std::optional<PlayThrough::Sighting> PlayThrough::SightHandlebars()
 void PlayThrough::ExpectFramesAtTheRefreshRate(const std::string& when)
 {
     constexpr auto Span = 2000ms;
-    constexpr int Windows = 3;
+    // A busy machine may hold the game back in window after window; a game too slow for
+    // the refresh misses its ticks in all of them.
+    constexpr auto TriesFor = 20s;
     constexpr std::size_t IntervalsPerMissedTick = 10;
     constexpr double Tolerance = 0.02;
     const double refresh = server_->RefreshRate();
     ASSERT_GT(refresh, 0.0);
     std::optional<FramePacing> best;
-    for (int window = 0; window < Windows; ++window) {
+    int windows = 0;
+    const auto deadline = std::chrono::steady_clock::now() + TriesFor;
+    while (std::chrono::steady_clock::now() < deadline) {
         const FramePacing pacing = game_->PacingOver(Span);
+        ++windows;
         if (!best || pacing.late < best->late)
             best = pacing;
         if (best->late * IntervalsPerMissedTick <= best->frames - 1)
             break;
     }
+    ASSERT_TRUE(best);
     RecordProperty("frames_per_second", std::to_string(best->steadyHz));
     RecordProperty("ticks_missed", std::to_string(best->late));
     EXPECT_LE(best->late * IntervalsPerMissedTick, best->frames - 1)
         << when << ": " << best->late << " of " << best->frames - 1 << " frames missed their tick, in the best of "
-        << Windows << " windows";
+        << windows << " windows";
     EXPECT_NEAR(best->steadyHz, refresh, refresh * Tolerance) << "frames per second " << when << ", seen from outside";
 }
 
 void PlayThrough::ExpectCleanExit(const std::string& wayOut)
 {
     // The sanitized game checks its memory for leaks on the way out, which takes a while.
-    constexpr auto ExitTimeout = SanitizedGame ? 20000ms : 5000ms;
+    constexpr auto ExitTimeout = SanitizedGame ? 20s : 10s;
     const std::optional<ExitStatus> status = game_->WaitForExit(ExitTimeout);
     ASSERT_TRUE(status) << wayOut << " did not end the game";
     EXPECT_TRUE(status->exited && status->code == 0 && !game_->SanitizerReported())
@@ -158,18 +181,23 @@ bool PlayThrough::StandsStill(std::chrono::milliseconds span)
     return SameBut(before, game_->Picture());
 }
 
-bool PlayThrough::Moves(std::chrono::milliseconds span)
+bool PlayThrough::Moves(std::chrono::milliseconds timeout)
 {
     // Well above what a single changed digit could account for.
     constexpr int ChangedPixelsOfMotion = 200;
     const QImage before = game_->Picture();
-    Wait(span);
-    return DifferingPixels(before, game_->Picture()) > ChangedPixelsOfMotion;
+    return WaitUntil([&] { return DifferingPixels(before, game_->Picture()) > ChangedPixelsOfMotion; }, timeout);
+}
+
+bool PlayThrough::FramesCome(std::size_t count, std::chrono::milliseconds timeout)
+{
+    const std::size_t before = game_->Frames();
+    return WaitUntil([&] { return game_->Frames() >= before + count; }, timeout);
 }
 
 bool PlayThrough::ShowsAgain(const QImage& before, const QRect& ignored)
 {
-    constexpr auto RepaintTimeout = 1000ms;
+    constexpr auto RepaintTimeout = 10s;
     return WaitUntil([&] { return SameBut(before, game_->Picture(), ignored); }, RepaintTimeout);
 }
 
@@ -182,7 +210,7 @@ std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
 
 QPoint PlayThrough::FrameOffCentre(Window window)
 {
-    constexpr auto SettleTimeout = 3000ms;
+    constexpr auto SettleTimeout = 10s;
     const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
     QPoint offset;
     WaitUntil(

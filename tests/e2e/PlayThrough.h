@@ -51,9 +51,10 @@ protected:
         return server_->PumpUntil(done, timeout);
     }
 
-    // Time for a bump in progress to end, and the picture back in its place.
+    // Until the picture is back in its place and holds still, once a bump in progress
+    // has ended and whatever stops the world has taken hold.
     void OutlastTheBump();
-    // Enter, and time for a bump in progress to end.
+    // Enter, and until the paused picture holds still in its place while frames go on.
     void PauseAndSettle();
 
     // Once the player has chosen a way out: the game ends by itself with code 0, and no
@@ -65,7 +66,7 @@ protected:
     std::optional<int> Handlebars();
     // Where handlebars that stand still stand: frames that do not tell it are
     // passed over for later ones. Nothing if none tells it in time.
-    std::optional<int> HandlebarsAtRest(std::chrono::milliseconds timeout = 1000ms);
+    std::optional<int> HandlebarsAtRest(std::chrono::milliseconds timeout = 10s);
     // The handlebars, and how many frames had come when the picture showing them was read.
     struct Sighting {
         int bikeX;
@@ -77,12 +78,15 @@ protected:
 
     // Frames come at the screen's refresh rate: seen from outside, over a window in
     // which no more than a few ticks went without a frame (a busy machine can keep
-    // the game or the server from its tick); a few windows are tried for one.
+    // the game or the server from its tick); windows are tried until one is such.
     void ExpectFramesAtTheRefreshRate(const std::string& when);
 
-    // The picture over a span: still but for the frame-rate text, or changing.
+    // The picture stays still over a span, but for the frame-rate text.
     bool StandsStill(std::chrono::milliseconds span = 400ms);
-    bool Moves(std::chrono::milliseconds span = 300ms);
+    // The picture changes from what it shows now, before the timeout.
+    bool Moves(std::chrono::milliseconds timeout = 10s);
+    // Until `count` more frames have been presented; false if they do not come in time.
+    bool FramesCome(std::size_t count = 1, std::chrono::milliseconds timeout = 10s);
     // The picture shows `before` again, but for `ignored`, once the window system has
     // had the window repainted.
     bool ShowsAgain(const QImage& before, const QRect& ignored = FrameRateText);
@@ -90,11 +94,15 @@ protected:
     std::size_t FramesDuring(std::chrono::milliseconds span);
 
     // How far the centre of the window's frame lies from the screen's, once it lies within
-    // CentringTolerance or three seconds have passed: openbox frames a window after it appears,
+    // CentringTolerance or ten seconds have passed: openbox frames a window after it appears,
     // and the game centres the frame only then.
     QPoint FrameOffCentre(Window window);
 
 private:
+    // Until the picture is in its place and still over a short span (with frames coming
+    // meanwhile, if `framesGoOn`); false if it is not so before the timeout.
+    bool ComesToRest(bool framesGoOn);
+
     WindowManager windowManager_ = WindowManager::Openbox;
     std::filesystem::path workDir_;
     std::unique_ptr<XServer> server_;

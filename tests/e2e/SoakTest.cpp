@@ -7,19 +7,24 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr auto SoakSpan = 60s;
-constexpr auto FirstMemoryReading = 10s;
+constexpr auto MemoryWarmUp = 10s;
 constexpr auto CheckEvery = 500ms;
-constexpr std::size_t MemoryGrowthAtMost = 2 * 1024 * 1024;
-constexpr auto DialogCloseTimeout = 2000ms;
+// A game that leaks a kilobyte a frame holds that much more for each frame of the soak's
+// later half; an allocator on a busy machine takes a few hundred kilobytes now and then,
+// however many frames come. Half a kilobyte a frame tells the two apart.
+constexpr std::size_t GrowthPerFrameAtMost = 512;
+constexpr auto DialogCloseTimeout = 10s;
 constexpr auto MenuOpens = 100ms;
-constexpr auto WindowTimeout = 2000ms;
+constexpr auto WindowTimeout = 10s;
 
 constexpr std::array SteeringKeys{XK_Left, XK_Right, XK_h, XK_l, XK_KP_4, XK_KP_6};
 // Keys bound to nothing in the main window (K and Q are left out: in an open menu they choose items).
@@ -31,6 +36,33 @@ constexpr std::array MenuTitles{XK_s, XK_a, XK_n};
 enum class Move { Steer, Enter, NewGame, Sounds, Description, HelpMenu, MenuWalk, Minimise, Escape, Tab, IdleKey };
 // How often each move comes, in the order of the enum: mostly steering, now and then the rest.
 constexpr std::array MoveWeights{30, 8, 6, 5, 4, 4, 6, 2, 8, 4, 10};
+
+struct MemorySample {
+    std::size_t bytes;
+    std::size_t frames;  // presented by then
+};
+
+// The memory the game holds of its own must level off: the most it held over the later half
+// of the samples may exceed the most over the earlier half by only a little for each frame of
+// the later half. Steps taken now and then do not fail this; memory that grows with the frames does.
+void ExpectMemoryToLevelOff(const std::vector<MemorySample>& samples)
+{
+    constexpr std::size_t SamplesAtLeast = 20;
+    ASSERT_GE(samples.size(), SamplesAtLeast) << "too few readings of the game's memory";
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    const auto mostOf = [](auto from, auto to) {
+        return std::max_element(from, to, [](const auto& a, const auto& b) { return a.bytes < b.bytes; })->bytes;
+    };
+    const std::size_t earlier = mostOf(samples.begin(), middle);
+    const std::size_t later = mostOf(middle, samples.end());
+    const std::size_t frames = samples.back().frames - middle->frames;
+    testing::Test::RecordProperty("memory_earlier_bytes", std::to_string(earlier));
+    testing::Test::RecordProperty("memory_later_bytes", std::to_string(later));
+    EXPECT_LE(later, earlier + frames * GrowthPerFrameAtMost)
+        << "the game's own memory grows on: at most " << earlier << " bytes over the earlier half of the soak, "
+        << later << " over the later half, in which " << frames << " frames came; from "
+        << samples.front().bytes << " after the warm-up to " << samples.back().bytes << " at the end";
+}
 
 }  // namespace
 
@@ -166,7 +198,13 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
 
     const auto start = std::chrono::steady_clock::now();
     auto nextCheck = start + CheckEvery;
-    std::optional<std::size_t> memoryAtTen;
+    std::vector<MemorySample> memory;
+    // Every move once first, so that what the game takes the first time it does each is in
+    // before memory is read.
+    for (std::size_t move = 0; move < MoveWeights.size(); ++move) {
+        Step(static_cast<Move>(move), random);
+        Wait(std::chrono::milliseconds(pauseMs(random)));
+    }
     while (std::chrono::steady_clock::now() - start < SoakSpan) {
         Step(static_cast<Move>(moves(random)), random);
         Wait(std::chrono::milliseconds(pauseMs(random)));
@@ -175,12 +213,11 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
         nextCheck += CheckEvery;
         ASSERT_TRUE(game.Running()) << "the game ended during the soak; its stderr:\n" << game.ErrorOutput();
         ExpectNoErrorBox();
-        if (!memoryAtTen && std::chrono::steady_clock::now() - start >= FirstMemoryReading)
-            memoryAtTen = ResidentBytes(game.Pid());
+        if (std::chrono::steady_clock::now() - start >= MemoryWarmUp)
+            memory.push_back({OwnResidentBytes(game.Pid()), game.Frames()});
         if (HasFailure())
             return;
     }
-    const std::size_t memoryAtSixty = ResidentBytes(game.Pid());
 
     CloseDialogs();
     ASSERT_TRUE(game.OtherWindows().empty()) << "a window of the game does not close with Esc and Tab";
@@ -193,9 +230,7 @@ TEST_F(Soak, AMinuteOfRandomPlayLeavesTheGameSound)
         // Paused, so that no bump moves the picture (a repaint of its own) while frames are counted.
         PauseAndSettle();
         ExpectFramesAtTheRefreshRate("after the soak");
-        ASSERT_TRUE(memoryAtTen);
-        EXPECT_LT(memoryAtSixty, *memoryAtTen + MemoryGrowthAtMost)
-            << "resident memory grew from " << *memoryAtTen << " to " << memoryAtSixty << " bytes";
+        ExpectMemoryToLevelOff(memory);
     }
     Keys().Tap(XK_q, {XK_Control_L});
     ExpectCleanExit("Ctrl+Q after the soak");

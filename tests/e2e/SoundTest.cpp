@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto HitTimeout = 12000ms;
 constexpr auto YelpSpan = 1200ms;  // the yelp lasts 0.86 s
+// The sound output writes on as the game runs, which a busy machine may hold back.
+constexpr auto YelpTimeout = 10s;
+constexpr auto ReadEvery = 100ms;
 constexpr double YelpLevelDbfs = -20.0;
 constexpr double YelpLoudSecondsAtLeast = 0.5;
 
@@ -52,14 +55,20 @@ TEST_P(SoundsSettings, DecideWhetherTheYelpIsHeard)
     for (int tap = 0; tap < GetParam().ctrlZTaps; ++tap)
         Keys().Tap(XK_z, {XK_Control_L});
     ASSERT_TRUE(PlayUntilADogIsHit().hit) << "no dog was run over: the picture never jumped up";
-    Wait(YelpSpan);
 
-    const AudioCapture capture(TheGame().AudioCapture());
-    ASSERT_GT(capture.Seconds(), 0.0) << "the sound output wrote nothing at all";
     if (GetParam().heard) {
-        EXPECT_GE(capture.LongestLoudStretch(YelpLevelDbfs), YelpLoudSecondsAtLeast)
-            << "no yelp in the sound output";
+        double loudest = 0.0;
+        const auto deadline = std::chrono::steady_clock::now() + YelpTimeout;
+        while (loudest < YelpLoudSecondsAtLeast && std::chrono::steady_clock::now() < deadline) {
+            Wait(ReadEvery);
+            loudest = AudioCapture(TheGame().AudioCapture()).LongestLoudStretch(YelpLevelDbfs);
+        }
+        EXPECT_GE(loudest, YelpLoudSecondsAtLeast) << "no yelp in the sound output";
     } else {
+        // Silence has to last as long as the yelp would.
+        Wait(YelpSpan);
+        const AudioCapture capture(TheGame().AudioCapture());
+        ASSERT_GT(capture.Seconds(), 0.0) << "the sound output wrote nothing at all";
         EXPECT_EQ(capture.Peak(), 0) << "sound with the sounds switched off";
     }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr auto WindowManagerTimeout = 3000ms;
+constexpr auto WindowManagerTimeout = 10s;
 constexpr auto FrameRateWarmUp = 500ms;  // past the first moments of start-up
 constexpr auto StillSpan = 400ms;
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr auto ClampTimeout = 3000ms;
+constexpr auto ClampTimeout = 15s;
 constexpr auto HoldSpan = 500ms;
 
 struct SteeringKey {

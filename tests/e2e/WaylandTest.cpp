@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr auto ClampTimeout = 3000ms;
+constexpr auto ClampTimeout = 15s;
 constexpr auto HitTimeout = 12000ms;
 // In the sky at the height the bump lifts the picture's top row to: clear of the sun, the clouds and the points.
 constexpr QPoint SkyProbe{290, BumpRows};

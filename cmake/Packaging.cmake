@@ -1,24 +1,38 @@
-# Installing the game as a desktop application, and the Debian package built from that install.
+# Installing the game as a desktop application. The Debian package (debian/) is built from these
+# same rules, so its files are the ones cmake --install puts into a prefix.
 
 include(GNUInstallDirs)
 
 # One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
-set(CYKLOBUCH_APP_ID cz.cyklobuch.Cyklobuch)
+set(CYKLOBUCH_APP_ID cz.cyklobuch.cyklobuch)
 
-# Installs the program into FOLDER as COMPONENT. An install that strips (cpack does) also drops the
-# compiler's .comment and .note sections of an ELF program, which strip keeps and Debian's own
-# packages go without.
-function(cyklobuch_install_program folder component)
-    install(TARGETS cyklobuch RUNTIME DESTINATION ${folder} COMPONENT ${component} ${ARGN})
-    if(CMAKE_STRIP AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-        set(program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:cyklobuch>")
-        install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+# Debian keeps games in /usr/games, so its package puts the program there, and debhelper installs
+# the copyright and the changelog from debian/ itself. A plain cmake --install keeps bin/, since
+# /usr/local/bin and ~/.local/bin are on the PATH nearly everywhere and the games folders on
+# Debian's alone. The desktop entry starts cyklobuch from the PATH, so it works with both.
+option(CYKLOBUCH_DEBIAN_LAYOUT
+       "Install as the Debian package does: the program in games/, the copyright and changelog left to debhelper" OFF)
+if(CYKLOBUCH_DEBIAN_LAYOUT)
+    set(program_folder games)
+else()
+    set(program_folder ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# cmake --install --strip also drops the compiler's .comment and .note sections, which strip keeps
+# and Debian's own programs go without (dh_strip drops them in the package).
+install(TARGETS cyklobuch RUNTIME DESTINATION ${program_folder})
+if(CMAKE_STRIP AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program_folder}/$<TARGET_FILE_NAME:cyklobuch>")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"${program}\"
                     COMMAND_ERROR_IS_FATAL ANY)
-endif()"
-                COMPONENT ${component} ${ARGN})
-    endif()
-endfunction()
+endif()")
+endif()
+# The licences of the code and of the typeface embedded in the program, machine-readable, as the
+# package has them.
+if(NOT CYKLOBUCH_DEBIAN_LAYOUT)
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch)
+endif()
 
 # Installs SOURCE (from the repository) into DESTINATION as NAME.gz, compressed as Debian keeps
 # manual pages and changelogs: gzip -9, without a file name or time stamp, so that the same source
@@ -35,18 +49,6 @@ function(cyklobuch_install_compressed source destination name)
     install(FILES ${folder}/${name}.gz DESTINATION ${destination})
     set(compressed ${compressed} ${folder}/${name}.gz PARENT_SCOPE)
 endfunction()
-
-# Debian keeps games in /usr/games, so the package puts the program there. A plain cmake --install
-# keeps bin/, since /usr/local/bin and ~/.local/bin are on the PATH nearly everywhere and the games
-# folders on Debian's alone. The desktop entry starts cyklobuch from the PATH, so it works with both.
-# The package's own copy is left out of cmake --install, and the package leaves out the bin/ one
-# (CPackPerGenerator.cmake).
-cyklobuch_install_program(${CMAKE_INSTALL_BINDIR} program)
-cyklobuch_install_program(games debian_program EXCLUDE_FROM_ALL)
-# The MIT licence of the code, and the notice and licence the embedded typeface must travel with.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch
-        RENAME copyright)
 
 if(WIN32)
     # The icon for Explorer and the taskbar; a windowed program, so no console opens beside it.
@@ -67,8 +69,10 @@ if(UNIX AND NOT APPLE)
     set(compressed)
     cyklobuch_install_compressed(docs/man/cyklobuch.6 ${CMAKE_INSTALL_MANDIR}/man6 cyklobuch.6)
     cyklobuch_install_compressed(docs/man/cyklobuch.cs.6 ${CMAKE_INSTALL_MANDIR}/cs/man6 cyklobuch.6)
-    # In Debian's format, which its tools read.
-    cyklobuch_install_compressed(data/changelog ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch changelog)
+    if(NOT CYKLOBUCH_DEBIAN_LAYOUT)
+        # The package's changelog is the project's, in Debian's format, which its tools read.
+        cyklobuch_install_compressed(debian/changelog ${CMAKE_INSTALL_DATADIR}/doc/cyklobuch changelog)
+    endif()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
     # The theme's bitmaps are drawn from the SVG at build time, so they never go stale.
@@ -105,26 +109,3 @@ if(UNIX AND NOT APPLE)
         add_dependencies(windows_icon desktop_icons)
     endif()
 endif()
-
-set(CPACK_PACKAGE_NAME cyklobuch)
-set(CPACK_PACKAGE_VENDOR "vývojový tým Cyklobuch")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game: ride a bicycle down a country road and run over dogs")
-# Debian shows the description as written, so it is wrapped here.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Cyklobuch is a small arcade game in Czech. Looking over the handlebars,"
-    "the player steers a bicycle down a country road with the keyboard or a"
-    "game controller. Running over a dog scores 10 points; running over a dog"
-    "dropping costs 100. The game has no end, no lives and no levels.")
-set(CPACK_STRIP_FILES ON)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(CPACK_GENERATOR DEB)
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vývojový tým Cyklobuch <tym@cyklobuch.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Most desktops run Wayland now; without Qt's plugin for it the game falls back to XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
-# Where the Debian package differs from the other kinds: the program in the games folder.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackPerGenerator.cmake)
-include(CPack)

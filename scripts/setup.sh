@@ -16,9 +16,10 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils weston qt6-wayland
-    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev
+    libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev libxcomposite-dev
     desktop-file-utils appstream dpkg-dev debhelper file man-db lintian git
     dbus-daemon at-spi2-core python3-pyatspi
+    kwin-x11 kwin-style-breeze mutter sway wtype grim xfwm4
 )
 
 ensure_packages() {

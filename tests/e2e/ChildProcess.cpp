@@ -64,6 +64,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     if (pid_ == 0)
         ExecChild(args.data(), env.data(), out.c_str(), err.c_str(), options.passFd);
     setpgid(pid_, pid_);
+    wholeGroup_ = options.wholeGroup;
 }
 
 ChildProcess::~ChildProcess()
@@ -105,6 +106,10 @@ std::optional<ExitStatus> ChildProcess::WaitForExit(std::chrono::milliseconds ti
 
 void ChildProcess::Stop()
 {
+    if (pid_ > 0 && wholeGroup_) {
+        StopGroup();
+        return;
+    }
     if (pid_ <= 0 || Reap(WNOHANG))
         return;
     kill(pid_, SIGTERM);
@@ -112,6 +117,25 @@ void ChildProcess::Stop()
         return;
     kill(pid_, SIGKILL);
     Reap(0);
+}
+
+void ChildProcess::StopGroup()
+{
+    // The group keeps the leader's number, and only processes we started are in it.
+    const auto groupGone = [&] {
+        Reap(WNOHANG);
+        return kill(-pid_, 0) != 0;
+    };
+    if (groupGone())
+        return;
+    kill(-pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + TermGrace;
+    while (!groupGone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(ReapPoll);
+    if (!groupGone())
+        kill(-pid_, SIGKILL);
+    if (!status_)
+        Reap(0);
 }
 
 std::filesystem::path MakeWorkDir(const std::string& prefix)

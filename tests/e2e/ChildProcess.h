@@ -19,6 +19,9 @@ struct ChildOptions {
     std::filesystem::path stdoutFile;      // empty: /dev/null
     std::filesystem::path stderrFile;      // empty: /dev/null
     int passFd = -1;                       // a descriptor the child keeps open under the same number
+    // Stopped with its whole process group: for a launcher such as dbus-run-session, which
+    // leaves its bus and its program running when it is ended itself.
+    bool wholeGroup = false;
 };
 
 // A started program. Whatever happens in a test, the destructor stops it and
@@ -40,7 +43,10 @@ public:
 private:
     bool Reap(int options);
 
+    void StopGroup();
+
     pid_t pid_ = -1;
+    bool wholeGroup_ = false;
     std::optional<ExitStatus> status_;
 };
 

@@ -191,7 +191,7 @@ void Game::WaitForWaylandPicture()
         },
         std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout));
     if (!shown || !placedPicture_)
-        throw std::runtime_error("weston's output never showed the game's start scene; stderr: " + ErrorOutput());
+        throw std::runtime_error("the compositor's output never showed the game's start scene; stderr: " + ErrorOutput());
     // A player clicks into the window to play in it: here into the menu bar's empty
     // end, just above the picture. The pointer then rests on the title bar, near the
     // window's top edge; once weston has drawn it there, it hides nothing of the
@@ -201,7 +201,7 @@ void Game::WaitForWaylandPicture()
     constexpr int RowsThePointerCovers = 24;
     const QPoint click = placedPicture_->topRight() + IntoTheMenuBar * ratio_;
     int windowTop = click.y();
-    while (windowTop > 0 && found.pixel(click.x(), windowTop - 1) != Weston::Background)
+    while (windowTop > 0 && !compositor_->ShowsDesktop(found.pixel(click.x(), windowTop - 1)))
         --windowTop;
     Pointer pointer(display);
     pointer.MoveTo(click);
@@ -211,7 +211,7 @@ void Game::WaitForWaylandPicture()
     const QImage beforeTheClick = found.copy(top);
     if (!server_.PumpUntil([&] { return Grab(display, window_, top) == beforeTheClick; },
                            std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout)))
-        throw std::runtime_error("weston's pointer stays over the game's picture");
+        throw std::runtime_error("the compositor's pointer stays over the game's picture");
 }
 
 int Game::MenuBarHeight() const
@@ -223,7 +223,7 @@ QRect Game::PictureArea() const
 {
     if (compositor_ != nullptr) {
         if (!placedPicture_)
-            throw std::logic_error("weston's output has not shown the game's picture yet");
+            throw std::logic_error("the compositor's output has not shown the game's picture yet");
         return *placedPicture_;
     }
     return {QPoint(0, MenuBarHeight()), picture_};

@@ -2,7 +2,7 @@
 
 #include "ChildProcess.h"
 #include "FramePacing.h"
-#include "Weston.h"
+#include "WaylandCompositor.h"
 #include "XServer.h"
 
 #include <QImage>
@@ -31,6 +31,9 @@ inline constexpr bool SanitizedGame = false;
 inline constexpr const char* GameCaption = "Cyklobuch - nevhodné pro ochránce zvířat";
 inline constexpr int PictureWidth = 640;
 inline constexpr int PictureHeight = 480;
+// How far a centred window's frame may lie from the screen's centre: a frame of odd size has no
+// whole-pixel centre.
+inline constexpr int CentringTolerance = 2;
 // Two repaints closer than this belong to one frame (a frame may be flushed in pieces).
 inline constexpr Time SameFrameMs = 4;
 
@@ -40,7 +43,7 @@ struct GameEnvironment {
     std::string audioDriver = "disk";
     // Given: the game runs as a Wayland client of this compositor, and its picture
     // is read from the compositor's output window.
-    const Weston* compositor = nullptr;
+    const WaylandCompositor* compositor = nullptr;
     // More of a player's session, as NAME=value.
     std::vector<std::string> more = {};
     // Qt draws the game at this pixel ratio: its window and its picture are that many
@@ -114,7 +117,7 @@ private:
     void WaitForWaylandPicture();
 
     XServer& server_;
-    const Weston* compositor_;
+    const WaylandCompositor* compositor_;
     std::string caption_;
     int ratio_;
     QSize picture_;

@@ -1,6 +1,7 @@
 #include "PlayThrough.h"
 
 #include "Scene.h"
+#include "Weston.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
@@ -31,13 +32,17 @@ void PlayThrough::SetUp()
     screenshotNote_.emplace(__FILE__, __LINE__,
                             "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
     workDir_ = MakeWorkDir("cyklobuch-e2e");
-    server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_, PixelRatio());
+    try {
+        server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_, PixelRatio());
+    } catch (const WindowManagerUnavailable& reason) {
+        GTEST_SKIP() << "no window manager to play under: " << reason.what();
+    }
     keyboard_ = std::make_unique<Keyboard>(server_->Connection());
     FailureCamera::Watch(server_.get());
     if (OnWayland()) {
         try {
-            weston_ = std::make_unique<Weston>(*server_, workDir_, CompositorScale());
-        } catch (const WestonUnavailable& reason) {
+            compositor_ = std::make_unique<Weston>(*server_, workDir_, CompositorScale());
+        } catch (const CompositorUnavailable& reason) {
             GTEST_SKIP() << "no Wayland compositor to play on: " << reason.what();
         }
     }
@@ -47,7 +52,7 @@ void PlayThrough::TearDown()
 {
     FailureCamera::Watch(nullptr);
     game_.reset();
-    weston_.reset();
+    compositor_.reset();
     keyboard_.reset();
     server_.reset();
     std::error_code ignored;
@@ -60,7 +65,7 @@ void PlayThrough::TearDown()
 Game& PlayThrough::StartGame(const GameEnvironment& environment)
 {
     GameEnvironment onThisDesktop = environment;
-    onThisDesktop.compositor = weston_.get();
+    onThisDesktop.compositor = compositor_.get();
     onThisDesktop.pixelRatio = PixelRatio();
     game_ = std::make_unique<Game>(*server_, workDir_, onThisDesktop);
     if (environment.display)

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "Keyboard.h"
 #include "Scene.h"
+#include "WaylandCompositor.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -16,9 +17,6 @@
 #include <string>
 
 using namespace std::chrono_literals;
-
-// A frame of odd size has no whole-pixel centre.
-inline constexpr int CentringTolerance = 2;
 
 // One scenario: a private X server with openbox (bare, or with weston alone for a
 // fixture that plays on Wayland), the real game on it, our keyboard. Everything
@@ -43,6 +41,8 @@ protected:
 
     // Called before SetUp: the X server runs bare, with no window manager.
     void WithoutWindowManager() { windowManager_ = WindowManager::None; }
+    // Called before SetUp: another window manager than openbox. Where it cannot start, the scenario is skipped.
+    void WithWindowManager(WindowManager manager) { windowManager_ = manager; }
 
     // Lets the X server's events run for this long.
     void Wait(std::chrono::milliseconds duration) { server_->Pump(duration); }
@@ -94,8 +94,8 @@ protected:
     std::size_t FramesDuring(std::chrono::milliseconds span);
 
     // How far the centre of the window's frame lies from the screen's, once it lies within
-    // CentringTolerance or ten seconds have passed: openbox frames a window after it appears,
-    // and the game centres the frame only then.
+    // CentringTolerance or ten seconds have passed: the window manager frames a window after it
+    // appears, and the game centres the frame only then.
     QPoint FrameOffCentre(Window window);
 
 private:
@@ -106,7 +106,7 @@ private:
     WindowManager windowManager_ = WindowManager::Openbox;
     std::filesystem::path workDir_;
     std::unique_ptr<XServer> server_;
-    std::unique_ptr<Weston> weston_;
+    std::unique_ptr<WaylandCompositor> compositor_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Game> game_;
     std::optional<testing::ScopedTrace> screenshotNote_;

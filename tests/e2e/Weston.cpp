@@ -31,7 +31,7 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir, int scale)
     : server_(server), log_(workDir / "weston.log"), scale_(scale)
 {
     if (!std::filesystem::exists(WestonBinary))
-        throw WestonUnavailable("weston is not installed (Debian: weston)");
+        throw CompositorUnavailable("weston is not installed (Debian: weston)");
     const auto runtime = workDir / "weston-runtime";
     const auto home = workDir / "weston-home";
     std::filesystem::create_directories(runtime);
@@ -71,9 +71,9 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir, int scale)
     };
     const bool started = server_.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(StartTimeout));
     if (!process_->Running())
-        throw WestonUnavailable("weston ended at start-up: " + LastLogLine());
+        throw CompositorUnavailable("weston ended at start-up: " + LastLogLine());
     if (!started)
-        throw WestonUnavailable("weston did not show its desktop within "
+        throw CompositorUnavailable("weston did not show its desktop within "
                                 + std::to_string(StartTimeout.count()) + " s: " + LastLogLine());
 }
 

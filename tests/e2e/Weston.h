@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "WaylandCompositor.h"
 #include "XServer.h"
 
 #include <QRgb>
@@ -9,17 +10,11 @@
 #include <memory>
 #include <stdexcept>
 
-// Weston could not be started here: the scenario that needs it is skipped, saying why.
-class WestonUnavailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A Wayland compositor for the game: weston with its X11 backend, showing its
 // one output as a window of the private X server, as big as the X screen. It
 // must be the only client there that manages windows (no openbox), so that it
 // sees the pointer and the keys XTest sends. It ends with the object.
-class Weston {
+class Weston : public WaylandCompositor {
 public:
     // Its desktop, wherever no window covers it.
     static constexpr QRgb Background = 0xff303030;
@@ -27,16 +22,17 @@ public:
     // With a `scale` of 2 its output is a dense screen: it tells its clients to draw
     // two pixels a side for each of its own, as on a monitor set to scale 2.
     Weston(XServer& server, const std::filesystem::path& workDir, int scale = 1);
-    ~Weston();
+    ~Weston() override;
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
 
     // What WAYLAND_DISPLAY should say for a client to reach it.
-    const std::filesystem::path& Socket() const { return socket_; }
+    const std::filesystem::path& Socket() const override { return socket_; }
     // The X window that shows the compositor's output, as big as the X screen.
-    Window Output() const { return output_; }
+    Window Output() const override { return output_; }
     pid_t Pid() const { return process_->Pid(); }
-    int Scale() const { return scale_; }
+    int Scale() const override { return scale_; }
+    bool ShowsDesktop(QRgb pixel) const override { return pixel == Background; }
 
 private:
     std::string LastLogLine() const;

@@ -69,13 +69,13 @@ XServer::XServer(const std::filesystem::path& workDir, WindowManager manager, in
         throw std::runtime_error("the X server has no Damage extension");
     // Our own key events must not be held back while another client grabs the server.
     XTestGrabControl(display_, True);
-    if (manager == WindowManager::Openbox)
-        StartOpenbox(workDir);
+    if (manager != NoWindowManager)
+        StartWindowManager(workDir, manager);
 }
 
 XServer::~XServer()
 {
-    openbox_.reset();
+    windowManager_.reset();
     if (display_ != nullptr)
         XCloseDisplay(display_);
     xvfb_.reset();
@@ -117,21 +117,57 @@ void XServer::StartXvfb(const std::filesystem::path& workDir)
     XSelectInput(display_, Root(), SubstructureNotifyMask);
 }
 
-void XServer::StartOpenbox(const std::filesystem::path& workDir)
+void XServer::StartWindowManager(const std::filesystem::path& workDir, WindowManager manager)
 {
-    // A home of its own, so openbox runs with its stock configuration.
-    const auto home = workDir / "openbox-home";
+    struct Launch {
+        const char* name;
+        const char* binary;
+        std::vector<std::string> argv;
+        std::vector<std::string> environment = {};
+    };
+    // KWin and mutter look for a session bus at start-up, and xfwm4 for its settings daemon
+    // on one: each gets a private bus that ends with it.
+    const Launch launch = [&]() -> Launch {
+        switch (manager) {
+        case WindowManager::KWin:
+            // Without compositing: its OpenGL compositor paints nothing an X client can read back on
+            // Xvfb, and where windows, dialogs and menus go does not depend on it.
+            return {"kwin_x11", "/usr/bin/kwin_x11", {"/usr/bin/dbus-run-session", "--", "/usr/bin/kwin_x11", "--replace"},
+                    {"KWIN_COMPOSE=N"}};
+        case WindowManager::Mutter:
+            return {"mutter", "/usr/bin/mutter", {"/usr/bin/dbus-run-session", "--", "/usr/bin/mutter", "--x11", "--replace"}};
+        case WindowManager::Xfwm4:
+            return {"xfwm4", "/usr/bin/xfwm4",
+                    {"/usr/bin/dbus-run-session", "--", "/usr/bin/xfwm4", "--replace", "--compositor=off"}};
+        default:
+            return {"openbox", "/usr/bin/openbox", {"/usr/bin/openbox", "--sm-disable"}};
+        }
+    }();
+    if (!std::filesystem::exists(launch.binary))
+        throw WindowManagerUnavailable(std::string(launch.name) + " is not installed");
+    if (launch.argv.front() != launch.binary && !std::filesystem::exists(launch.argv.front()))
+        throw WindowManagerUnavailable("dbus-run-session is not installed (Debian: dbus-daemon)");
+    // A home of its own, so the window manager runs with its stock configuration.
+    const auto home = workDir / (std::string(launch.name) + "-home");
+    const auto runtime = workDir / (std::string(launch.name) + "-runtime");
     std::filesystem::create_directories(home);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     ChildOptions options;
     options.environment = BaseEnvironment(home, displayName_);
-    options.stderrFile = workDir / "openbox.log";
-    openbox_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, options);
+    options.environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    options.environment.insert(options.environment.end(), launch.environment.begin(), launch.environment.end());
+    options.stderrFile = workDir / (std::string(launch.name) + ".log");
+    options.wholeGroup = true;
+    windowManager_ = std::make_unique<ChildProcess>(launch.argv, options);
     const Atom selection = XInternAtom(display_, "WM_S0", False);
-    const bool managed = PumpUntil([&] { return XGetSelectionOwner(display_, selection) != None; },
-                                   std::chrono::duration_cast<std::chrono::milliseconds>(WindowManagerTimeout));
+    const bool managed = PumpUntil(
+        [&] { return XGetSelectionOwner(display_, selection) != None || !windowManager_->Running(); },
+        std::chrono::duration_cast<std::chrono::milliseconds>(WindowManagerTimeout));
+    if (!windowManager_->Running())
+        throw WindowManagerUnavailable(std::string(launch.name) + " ended at start-up; see " + options.stderrFile.string());
     if (!managed)
-        throw std::runtime_error("openbox did not take over the screen in time");
+        throw std::runtime_error(std::string(launch.name) + " did not take over the screen in time");
 }
 
 Window XServer::Root() const
@@ -141,7 +177,7 @@ Window XServer::Root() const
 
 std::vector<Window> XServer::ClientWindows() const
 {
-    if (openbox_)
+    if (windowManager_)
         return ManagedWindows(display_);
     Window root = None;
     Window parent = None;

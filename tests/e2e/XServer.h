@@ -8,12 +8,22 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-// Who manages the private server's windows: openbox, or nobody (a bare server,
-// or one where a Wayland compositor is the one X client that shows anything).
-enum class WindowManager { Openbox, None };
+// Who manages the private server's windows: openbox, one of the window managers of
+// the desktops players use (KWin with its Breeze decoration, mutter, xfwm4), or nobody
+// (a bare server, or one where a Wayland compositor is the one X client that shows anything).
+enum class WindowManager { Openbox, KWin, Mutter, Xfwm4, None };
+// For code that sees Xlib's None macro.
+inline constexpr WindowManager NoWindowManager = WindowManager::None;
+
+// The window manager could not be started here: the scenario that needs it is skipped, saying why.
+class WindowManagerUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A private X server (Xvfb on a display it picks itself), with openbox managing
 // its windows unless told otherwise, and our own connection to it. Every process
@@ -40,7 +50,7 @@ public:
     // The refresh rate the server reports for its screen.
     double RefreshRate() const;
     int DamageEventBase() const { return damageEventBase_; }
-    // The top-level windows of clients, oldest first: those openbox manages, or
+    // The top-level windows of clients, oldest first: those the window manager manages, or
     // without a window manager the root's children.
     std::vector<Window> ClientWindows() const;
 
@@ -57,11 +67,11 @@ public:
 
 private:
     void StartXvfb(const std::filesystem::path& workDir);
-    void StartOpenbox(const std::filesystem::path& workDir);
+    void StartWindowManager(const std::filesystem::path& workDir, WindowManager manager);
     void Dispatch();
 
     std::unique_ptr<ChildProcess> xvfb_;
-    std::unique_ptr<ChildProcess> openbox_;
+    std::unique_ptr<ChildProcess> windowManager_;
     int density_;
     std::string displayName_;
     Display* display_ = nullptr;

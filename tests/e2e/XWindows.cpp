@@ -1,6 +1,7 @@
 #include "XWindows.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -118,6 +119,13 @@ bool Viewable(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+bool Minimised(Display* display, Window window)
+{
+    // A compositing window manager may keep a minimised window mapped; its state tells.
+    const Property state = ReadProperty(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
+    return state.items > 0 && state.format == 32 && reinterpret_cast<const long*>(state.data.get())[0] == IconicState;
+}
+
 QRect ClientRect(Display* display, Window window)
 {
     XWindowAttributes attributes{};
@@ -233,6 +241,20 @@ QImage Grab(Display* display, Window window, const QRect& area)
         }
     }
     return picture;
+}
+
+QImage GrabScreen(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    const Atom compositing = XInternAtom(display, "_NET_WM_CM_S0", False);
+    if (XGetSelectionOwner(display, compositing) == None)
+        return Grab(display, root, screen);
+    // The compositor has the overlay already; asking for it only lends it to us.
+    const Window overlay = XCompositeGetOverlayWindow(display, root);
+    QImage shown = Grab(display, overlay, screen);
+    XCompositeReleaseOverlayWindow(display, root);
+    return shown;
 }
 
 OtherWindow::OtherWindow(Display* display, const QRect& where) : display_(display)

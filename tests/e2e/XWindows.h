@@ -21,6 +21,7 @@ std::vector<Window> ManagedWindows(Display* display);
 // Every window straight under the root, managed or not, bottom of the stack first.
 std::vector<Window> TopLevelWindows(Display* display);
 bool Viewable(Display* display, Window window);
+bool Minimised(Display* display, Window window);
 // The window's inside, in screen coordinates.
 QRect ClientRect(Display* display, Window window);
 // The window with the decoration openbox draws around it.
@@ -46,6 +47,10 @@ void SendDeleteWindow(Display* display, Window window);
 // The pixels on screen inside `area` of the window, as a player sees them
 // (anything lying over the window shows too).
 QImage Grab(Display* display, Window window, const QRect& area);
+
+// The whole screen as a player sees it: where a compositing manager runs (KWin, mutter),
+// what it paints, which the windows themselves no longer show on the root.
+QImage GrabScreen(Display* display);
 
 // A plain window of another X client, for taking the focus away from the game.
 class OtherWindow {

@@ -1,0 +1,313 @@
+// The game under the desktops players use, each placing windows, dialogs and menus its own
+// way: it starts, plays, holds the world under a menu and lets it go, opens its dialogs over
+// its window, and quits at once. Under X11 its windows come up centred and stay so.
+#include "Desktop.h"
+#include "PlayThrough.h"
+#include "Scene.h"
+#include "XWindows.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr auto ShowTimeout = 10s;
+constexpr auto ExitTimeout = 10s;
+constexpr auto SettleSpan = 150ms;
+constexpr auto HeldSpan = 400ms;
+constexpr int ChangedPixelsOfMotion = 200;
+// Where the world shows moving: the lower half of the picture, below any menu.
+constexpr QRect WorldBand{0, PictureHeight / 2, PictureWidth, PictureHeight / 2};
+// Where a menu drops down: the upper half, clear of the frame-rate text.
+constexpr QRect MenuBand{0, 0, PictureWidth, PictureHeight / 2};
+// The window around the picture: its menu bar and title bar above, its edges, and a
+// shadow's width on each side.
+constexpr QMargins WindowAroundThePicture{40, 100, 40, 40};
+// "Soubor", the first title, in the menu bar just above the picture.
+constexpr QPoint FirstTitle{24, -11};
+constexpr int MenuUnderItsTitle = 24;
+// Two menus of one title: their edges may differ by a shadow's fading in, the next title is 50 pixels on.
+constexpr int SameTitle = 12;
+
+struct DesktopCase {
+    const char* name;
+    DesktopKind kind;
+};
+
+class OnTheDesktops : public testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override
+    {
+        workDir_ = MakeWorkDir("cyklobuch-desktop");
+        try {
+            desktop_ = OpenDesktop(GetParam().kind, workDir_);
+        } catch (const DesktopUnavailable& reason) {
+            GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
+        }
+        picture_ = desktop_->StartGame();
+        // Until the screen shows what the game shows: a compositor may fade a new window in.
+        ASSERT_TRUE(desktop_->WaitUntil(
+            [&] { return PictureOrigin(desktop_->Screen(), picture_.size()) == picture_.topLeft(); }, ShowTimeout))
+            << "the screen does not show the start scene where the game's window has it";
+        startScreen_ = desktop_->Screen();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && desktop_) {
+            desktop_->Screen().save(QString::fromStdString((workDir_ / "screen-at-the-end.png").string()));
+            std::cout << "the screen and the logs of the scenario are kept in " << workDir_ << '\n';
+        }
+        desktop_.reset();
+        std::error_code ignored;
+        if (!HasFailure())
+            std::filesystem::remove_all(workDir_, ignored);
+    }
+
+    Desktop& Screen() { return *desktop_; }
+    QImage Picture() { return desktop_->Screen().copy(picture_); }
+
+    bool WorldMoves()
+    {
+        const QImage before = Picture().copy(WorldBand);
+        return desktop_->WaitUntil(
+            [&] { return DifferingPixels(before, Picture().copy(WorldBand), {}) > ChangedPixelsOfMotion; }, ShowTimeout);
+    }
+
+    // The world holds still once a bump begun just before has ended: the same over a span.
+    bool WorldHeld()
+    {
+        return desktop_->WaitUntil(
+            [&] {
+                const QImage before = Picture().copy(WorldBand);
+                desktop_->WaitUntil([] { return false; }, HeldSpan);
+                return DifferingPixels(before, Picture().copy(WorldBand), {}) == 0;
+            },
+            ShowTimeout);
+    }
+
+    // What has settled in `area` of the screen, changed from the start scene: a dropped-down
+    // menu, a dialog and its shadow. Empty if nothing is there in time.
+    QRect SettledChange(const QRect& area)
+    {
+        QRect settled;
+        desktop_->WaitUntil(
+            [&] {
+                const QRect first = ChangedArea(startScreen_.copy(area), desktop_->Screen().copy(area));
+                desktop_->WaitUntil([] { return false; }, SettleSpan);
+                settled = ChangedArea(startScreen_.copy(area), desktop_->Screen().copy(area));
+                return !settled.isEmpty() && settled == first;
+            },
+            ShowTimeout);
+        return settled.translated(area.topLeft());
+    }
+
+    bool BackToTheStartScene()
+    {
+        return desktop_->WaitUntil([&] { return ChangedArea(startScreen_.copy(picture_), Picture()).isEmpty(); },
+                                   ShowTimeout);
+    }
+
+    // Esc closes the menu, the second Esc lets the bar go.
+    void CloseTheMenu()
+    {
+        desktop_->Tap(XK_Escape);
+        desktop_->Tap(XK_Escape);
+    }
+
+    std::filesystem::path workDir_;
+    std::unique_ptr<Desktop> desktop_;
+    QRect picture_;
+    QImage startScreen_;
+};
+
+std::string NameOf(const testing::TestParamInfo<DesktopCase>& info)
+{
+    return info.param.name;
+}
+
+const auto EveryDesktop = testing::Values(
+    DesktopCase{"Openbox", DesktopKind::Openbox}, DesktopCase{"KWinX11", DesktopKind::KWin},
+    DesktopCase{"MutterX11", DesktopKind::MutterX11}, DesktopCase{"Xfwm4", DesktopKind::Xfwm4},
+    DesktopCase{"Weston", DesktopKind::Weston}, DesktopCase{"MutterWayland", DesktopKind::MutterWayland},
+    DesktopCase{"Sway", DesktopKind::Sway});
+
+}  // namespace
+
+TEST_P(OnTheDesktops, StartsPlaysAndQuitsAtOnceWithCtrlQ)
+{
+    const QImage start = Picture();
+    EXPECT_EQ(RoadMovedSinceReset(start, 0), 0) << "dashes or posts are not at their start positions";
+    EXPECT_EQ(BikeX(start), StartBikeX) << "the handlebars do not stand at x 250";
+
+    Screen().Tap(XK_n, {XK_Control_L});
+    ASSERT_TRUE(WorldMoves()) << "Ctrl+N does not start the game";
+    const auto down = Screen().Tap(XK_q, {XK_Control_L});
+    const std::optional<ExitStatus> status = Screen().WaitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << "Ctrl+Q did not end the game";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - down);
+    RecordProperty("ctrl_q_ends_the_game_ms", std::to_string(took.count()));
+    EXPECT_TRUE(status->exited && status->code == 0)
+        << "the game ended with " << (status->exited ? "code " : "signal ") << status->code << "; its stderr:\n"
+        << Screen().GameErrors();
+}
+
+TEST_P(OnTheDesktops, EachMenuOpensFromTheKeyboardUnderItsTitle)
+{
+    struct Way {
+        const char* keys;
+        void (*open)(Desktop& desktop);
+    };
+    const Way ways[] = {
+        {"Alt+S", [](Desktop& d) { d.Tap(XK_s, {XK_Alt_L}); }},
+        {"Alt+A", [](Desktop& d) { d.Tap(XK_a, {XK_Alt_L}); }},
+        {"Alt+N", [](Desktop& d) { d.Tap(XK_n, {XK_Alt_L}); }},
+        {"Alt then Down",
+         [](Desktop& d) {
+             d.Tap(XK_Alt_L);
+             d.Tap(XK_Down);
+         }},
+    };
+    const QRect menus = MenuBand.translated(picture_.topLeft());
+    std::map<std::string, int> lefts;
+    for (const Way& way : ways) {
+        way.open(Screen());
+        const QRect menu = SettledChange(menus);
+        if (menu.isEmpty()) {
+            ADD_FAILURE() << way.keys << " opens no menu";
+            continue;
+        }
+        lefts[way.keys] = menu.left() - picture_.left();
+        CloseTheMenu();
+        ASSERT_TRUE(BackToTheStartScene()) << "Esc, Esc after " << way.keys << " leaves the menu open";
+    }
+    ASSERT_EQ(lefts.size(), std::size(ways));
+    EXPECT_LE(std::abs(lefts["Alt+S"]), MenuUnderItsTitle) << "Soubor drops down away from the window's left edge";
+    EXPECT_LT(lefts["Alt+S"], lefts["Alt+A"]) << "Alt+A opens a menu left of Nastavení";
+    EXPECT_LT(lefts["Alt+A"], lefts["Alt+N"]) << "Alt+N opens a menu left of Nápověda";
+    EXPECT_LE(std::abs(lefts["Alt then Down"] - lefts["Alt+S"]), SameTitle) << "Alt then Down opens another menu than Soubor";
+}
+
+TEST_P(OnTheDesktops, AMenuHoldsTheWorldUntilItClosesFromTheKeyboardOrThePointer)
+{
+    Screen().Tap(XK_n, {XK_Control_L});
+    ASSERT_TRUE(WorldMoves()) << "Ctrl+N does not start the game";
+
+    Screen().Tap(XK_s, {XK_Alt_L});
+    EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor is open";
+    CloseTheMenu();
+    EXPECT_TRUE(WorldMoves()) << "the world stands still after Esc, Esc";
+
+    const QPoint title = picture_.topLeft() + FirstTitle;
+    Screen().Click(title);
+    EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor, clicked open, is open";
+    Screen().Click(title);
+    EXPECT_TRUE(WorldMoves()) << "the world stands still after Soubor was clicked shut";
+}
+
+TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
+{
+    if (GetParam().kind == DesktopKind::Weston)
+        GTEST_SKIP() << "weston places every new window by a rule of its own, whatever window it belongs to";
+    struct Opening {
+        const char* dialog;
+        void (*open)(Desktop& desktop);
+    };
+    const Opening openings[] = {
+        {"Popis", [](Desktop& d) { d.Tap(XK_F1); }},
+        {"O Programu",
+         [](Desktop& d) {
+             d.Tap(XK_n, {XK_Alt_L});
+             d.Tap(XK_o);
+         }},
+    };
+    const QRect window = picture_.marginsAdded(WindowAroundThePicture);
+    const QRect screen = startScreen_.rect();
+    for (const Opening& opening : openings) {
+        opening.open(Screen());
+        const QRect dialog = SettledChange(screen);
+        ASSERT_FALSE(dialog.isEmpty()) << opening.dialog << " does not open";
+        EXPECT_TRUE(window.contains(dialog)) << opening.dialog << " opens at " << dialog.x() << "," << dialog.y()
+                                             << " " << dialog.width() << "x" << dialog.height()
+                                             << ", not over the game's window";
+        Screen().Tap(XK_Escape);
+        ASSERT_TRUE(BackToTheStartScene()) << "Esc does not close " << opening.dialog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktops, EveryDesktop, NameOf);
+
+struct WindowManagerCase {
+    const char* name;
+    WindowManager manager;
+};
+
+class CentredUnder : public PlayThroughWith<WindowManagerCase> {
+protected:
+    void SetUp() override
+    {
+        WithWindowManager(GetParam().manager);
+        PlayThrough::SetUp();
+    }
+
+    void ExpectCentred(Window window, const std::string& what)
+    {
+        const QPoint offCentre = FrameOffCentre(window);
+        EXPECT_LE(std::abs(offCentre.x()), CentringTolerance) << what << " is off centre by x " << offCentre.x();
+        EXPECT_LE(std::abs(offCentre.y()), CentringTolerance) << what << " is off centre by y " << offCentre.y();
+    }
+
+    void ExpectDialogsCentred(const std::string& when)
+    {
+        struct Opening {
+            const char* caption;
+            void (*open)(Keyboard& keys);
+        };
+        const Opening openings[] = {
+            {"Popis", [](Keyboard& keys) { keys.Tap(XK_F1); }},
+            {"O Programu",
+             [](Keyboard& keys) {
+                 keys.Tap(XK_n, {XK_Alt_L});
+                 keys.Tap(XK_o);
+             }},
+        };
+        for (const Opening& opening : openings) {
+            opening.open(Keys());
+            std::optional<Window> dialog;
+            ASSERT_TRUE(WaitUntil([&] { return (dialog = TheGame().WindowCaptioned(opening.caption)).has_value(); },
+                                  ShowTimeout))
+                << opening.caption << " does not open " << when;
+            ExpectCentred(*dialog, std::string(opening.caption) + " " + when);
+            Keys().Tap(XK_Escape);
+            ASSERT_TRUE(WaitUntil([&] { return !TheGame().WindowCaptioned(opening.caption); }, ShowTimeout))
+                << "Esc does not close " << opening.caption << " " << when;
+        }
+    }
+};
+
+TEST_P(CentredUnder, TheWindowAndItsDialogsAtFirstMapAndAfterMinimiseAndRestore)
+{
+    Game& game = StartGame();
+    Display* display = Server().Connection();
+    const Window window = game.MainWindow();
+    ExpectCentred(window, "the game's window at its first map");
+    ExpectDialogsCentred("at their first map");
+
+    Minimise(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return Minimised(display, window); }, ShowTimeout)) << "the window did not minimise";
+    Activate(display, window);
+    ASSERT_TRUE(WaitUntil([&] { return !Minimised(display, window) && FocusedWindow(display) == window; }, ShowTimeout))
+        << "the window did not come back with the focus";
+    ExpectCentred(window, "the game's window after minimise and restore");
+    ExpectDialogsCentred("after minimise and restore");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CentredUnder,
+                         testing::Values(WindowManagerCase{"Openbox", WindowManager::Openbox},
+                                         WindowManagerCase{"KWinX11", WindowManager::KWin},
+                                         WindowManagerCase{"MutterX11", WindowManager::Mutter},
+                                         WindowManagerCase{"Xfwm4", WindowManager::Xfwm4}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,72 @@
+#include "Mutter.h"
+
+#include "XWindows.h"
+
+namespace {
+
+constexpr const char* MutterBinary = "/usr/bin/mutter";
+constexpr const char* SessionBus = "/usr/bin/dbus-run-session";
+constexpr const char* SocketName = "wayland-cyklobuch";
+constexpr const char* OutputCaption = "mutter";
+constexpr auto StartTimeout = std::chrono::seconds(15);
+
+}  // namespace
+
+Mutter::Mutter(XServer& server, const std::filesystem::path& workDir) : server_(server)
+{
+    if (!std::filesystem::exists(MutterBinary))
+        throw CompositorUnavailable("mutter is not installed (Debian: mutter)");
+    if (!std::filesystem::exists(SessionBus))
+        throw CompositorUnavailable("dbus-run-session is not installed (Debian: dbus-daemon)");
+    const auto runtime = workDir / "mutter-runtime";
+    const auto home = workDir / "mutter-home";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(home);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    socket_ = runtime / SocketName;
+
+    ChildOptions options;
+    // Without a monitor of its own size the nested output is 800x600, whatever the X screen.
+    const std::string mode = std::to_string(server_.Width()) + "x" + std::to_string(server_.Height());
+    options.environment = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                           "DISPLAY=" + server_.DisplayName(), "PATH=/usr/bin:/bin",
+                           "MUTTER_DEBUG_NUM_DUMMY_MONITORS=1", "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + mode};
+    options.stderrFile = workDir / "mutter.log";
+    // mutter wants a session bus; it gets a private one that ends with it.
+    options.wholeGroup = true;
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{SessionBus, "--", MutterBinary, "--nested", "--wayland",
+                                 "--wayland-display=" + std::string(SocketName)},
+        options);
+
+    Display* display = server_.Connection();
+    const QRect desktopCorner(server_.Width() - 1, server_.Height() - 1, 1, 1);
+    const auto ready = [&] {
+        if (!process_->Running())
+            return true;
+        if (output_ == 0) {
+            for (Window window : TopLevelWindows(display)) {
+                if (WindowName(display, window) == OutputCaption && Viewable(display, window))
+                    output_ = window;
+            }
+        }
+        return output_ != 0 && std::filesystem::exists(socket_)
+               && ShowsDesktop(Grab(display, output_, desktopCorner).pixel(0, 0));
+    };
+    const bool started = server_.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(StartTimeout));
+    if (!process_->Running())
+        throw CompositorUnavailable("mutter ended at start-up; see " + options.stderrFile.string());
+    if (!started)
+        throw CompositorUnavailable("mutter did not show its desktop within " + std::to_string(StartTimeout.count())
+                                    + " s; see " + options.stderrFile.string());
+}
+
+Mutter::~Mutter()
+{
+    process_.reset();
+}
+
+bool Mutter::ShowsDesktop(QRgb pixel) const
+{
+    return qRed(pixel) < 48 && qBlue(pixel) > qGreen(pixel) && qBlue(pixel) > qRed(pixel) + 24;
+}

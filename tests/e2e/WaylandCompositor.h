@@ -1,0 +1,30 @@
+#pragma once
+
+#include "XTypes.h"
+
+#include <QRgb>
+
+#include <filesystem>
+#include <stdexcept>
+
+// The compositor could not be started here: the scenario that needs it is skipped, saying why.
+class CompositorUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A Wayland compositor nested in the private X server: its one output is a window there, as
+// big as the X screen, and it takes the keys and the pointer XTest sends to that window.
+class WaylandCompositor {
+public:
+    virtual ~WaylandCompositor() = default;
+
+    // What WAYLAND_DISPLAY should say for a client to reach it.
+    virtual const std::filesystem::path& Socket() const = 0;
+    // The X window that shows its output.
+    virtual Window Output() const = 0;
+    // How many of the X screen's pixels a side each of its own takes.
+    virtual int Scale() const = 0;
+    // Whether the pixel is of its desktop, where no window covers it.
+    virtual bool ShowsDesktop(QRgb pixel) const = 0;
+};

@@ -29,8 +29,9 @@ QPoint CentredTopLeft(const QRect& area, QSize frame)
 // Waits until the window manager has framed the window, then centres the frame, once. Until
 // the window first shows, the frame Qt reports may be half built (1 by 1 pixel, say, while the
 // window manager sets it up), so only a whole frame seen after that counts. The window manager
-// may have kept the inside where it was asked to go, or put the frame's corner there; anywhere
-// else, someone moved the window on purpose, and it stays put.
+// may have kept the inside where it was asked to go, or put the frame's corner there; if the
+// window is still anywhere else once the looking is over, someone moved it on purpose, and it
+// stays put.
 class FrameCentring : public QObject {
 public:
     FrameCentring(QWidget& window, TPosition position)
@@ -75,10 +76,11 @@ private:
     {
         if (!window_->isExposed())
             return;
-        if (const QMargins frame = window_->frameMargins(); Framed(frame)) {
+        // On a busy machine the frame may be known before the window's place is: until the
+        // place is one of the two the window manager could have made of ours, look again.
+        if (const QMargins frame = window_->frameMargins(); Framed(frame) && Untouched(frame)) {
             Finish();
-            if (Untouched(frame))
-                CentreFrame();
+            CentreFrame();
         } else if (++looks_ >= LooksAtMost) {
             Finish();
         } else if (!lookAgain_.isActive()) {

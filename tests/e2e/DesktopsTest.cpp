@@ -48,17 +48,29 @@ protected:
             GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
         }
         picture_ = desktop_->StartGame();
+        screenSize_ = desktop_->Screen().size();
         // Until the screen shows what the game shows: a compositor may fade a new window in.
         ASSERT_TRUE(desktop_->WaitUntil(
             [&] { return PictureOrigin(desktop_->Screen(), picture_.size()) == picture_.topLeft(); }, ShowTimeout))
             << "the screen does not show the start scene where the game's window has it";
-        startScreen_ = desktop_->Screen();
+        // And until its frame and menu bar hold still too: a window manager may draw the frame
+        // of the window with the focus only a while after.
+        ASSERT_TRUE(desktop_->WaitUntil(
+            [&] {
+                const QImage before = desktop_->Screen();
+                desktop_->WaitUntil([] { return false; }, HeldSpan);
+                startScreen_ = desktop_->Screen();
+                return ChangedArea(before.copy(GameWindow()), startScreen_.copy(GameWindow())).isEmpty();
+            },
+            ShowTimeout))
+            << "the game's window does not hold still at the start";
     }
 
     void TearDown() override
     {
         if (HasFailure() && desktop_) {
             desktop_->Screen().save(QString::fromStdString((workDir_ / "screen-at-the-end.png").string()));
+            startScreen_.save(QString::fromStdString((workDir_ / "screen-at-the-start.png").string()));
             std::cout << "the screen and the logs of the scenario are kept in " << workDir_ << '\n';
         }
         desktop_.reset();
@@ -105,10 +117,19 @@ protected:
         return settled.translated(area.topLeft());
     }
 
-    bool BackToTheStartScene()
+    // The game's window as it was at the start: the menu bar let go, and the title bar showing
+    // the focus back, so that the next keys go to the game.
+    bool BackToTheStart()
     {
-        return desktop_->WaitUntil([&] { return ChangedArea(startScreen_.copy(picture_), Picture()).isEmpty(); },
-                                   ShowTimeout);
+        const QRect window = GameWindow();
+        return desktop_->WaitUntil(
+            [&] { return ChangedArea(startScreen_.copy(window), desktop_->Screen().copy(window)).isEmpty(); },
+            ShowTimeout);
+    }
+
+    QRect GameWindow() const
+    {
+        return picture_.marginsAdded(WindowAroundThePicture).intersected(QRect(QPoint(0, 0), screenSize_));
     }
 
     // Esc closes the menu, the second Esc lets the bar go.
@@ -121,6 +142,7 @@ protected:
     std::filesystem::path workDir_;
     std::unique_ptr<Desktop> desktop_;
     QRect picture_;
+    QSize screenSize_;
     QImage startScreen_;
 };
 
@@ -182,7 +204,7 @@ TEST_P(OnTheDesktops, EachMenuOpensFromTheKeyboardUnderItsTitle)
         }
         lefts[way.keys] = menu.left() - picture_.left();
         CloseTheMenu();
-        ASSERT_TRUE(BackToTheStartScene()) << "Esc, Esc after " << way.keys << " leaves the menu open";
+        ASSERT_TRUE(BackToTheStart()) << "Esc, Esc after " << way.keys << " leaves the menu open";
     }
     ASSERT_EQ(lefts.size(), std::size(ways));
     EXPECT_LE(std::abs(lefts["Alt+S"]), MenuUnderItsTitle) << "Soubor drops down away from the window's left edge";
@@ -224,7 +246,7 @@ TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
              d.Tap(XK_o);
          }},
     };
-    const QRect window = picture_.marginsAdded(WindowAroundThePicture);
+    const QRect window = GameWindow();
     const QRect screen = startScreen_.rect();
     for (const Opening& opening : openings) {
         opening.open(Screen());
@@ -234,7 +256,7 @@ TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
                                              << " " << dialog.width() << "x" << dialog.height()
                                              << ", not over the game's window";
         Screen().Tap(XK_Escape);
-        ASSERT_TRUE(BackToTheStartScene()) << "Esc does not close " << opening.dialog;
+        ASSERT_TRUE(BackToTheStart()) << "Esc does not close " << opening.dialog;
     }
 }
 
@@ -284,6 +306,10 @@ protected:
             Keys().Tap(XK_Escape);
             ASSERT_TRUE(WaitUntil([&] { return !TheGame().WindowCaptioned(opening.caption); }, ShowTimeout))
                 << "Esc does not close " << opening.caption << " " << when;
+            // The next keys are for the game's window.
+            ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(Server().Connection()) == TheGame().MainWindow(); },
+                                  ShowTimeout))
+                << "the game's window does not get the focus back after " << opening.caption << " " << when;
         }
     }
 };

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #ifndef E2E_ACCESSIBLE_TREE_READER
 #error "E2E_ACCESSIBLE_TREE_READER must name the Python program that reads the accessible tree"
@@ -16,7 +15,6 @@ namespace {
 constexpr auto StartTimeout = std::chrono::seconds(10);
 constexpr auto ReaderTimeout = std::chrono::seconds(10);
 constexpr auto GoneTimeout = std::chrono::seconds(2);
-constexpr auto Poll = std::chrono::milliseconds(20);
 constexpr const char* DbusDaemon = "/usr/bin/dbus-daemon";
 constexpr const char* BusLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr const char* Python = "/usr/bin/python3";
@@ -62,17 +60,6 @@ std::vector<AccessibleNode> Parsed(const std::string& output)
         nodes.push_back({std::stoi(fields[0]), fields[1], fields[2], fields[3], fields[4]});
     }
     return nodes;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(Poll);
-    }
-    return true;
 }
 
 }  // namespace
@@ -144,7 +131,7 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
         std::vector<std::string>{DbusDaemon, "--session", "--nofork", "--print-address=1",
                                  "--address=unix:path=" + (workDir_ / "session-bus").string()},
         options);
-    const bool addressed = WaitFor(
+    const bool addressed = PollUntil(
         [&] {
             const std::string printed = FileText(addressFile);
             if (printed.find('\n') == std::string::npos)
@@ -158,7 +145,7 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
 
     // The first read asks the session bus for the accessibility bus, which starts it.
     std::optional<int> code;
-    const bool read = WaitFor(
+    const bool read = PollUntil(
         [&] {
             code = RunReader();
             return code == 0 || code == ReaderWithoutPyatspi;
@@ -179,7 +166,7 @@ AccessibilityBus::~AccessibilityBus()
     const pid_t group = sessionBus_->Pid();
     kill(-group, SIGTERM);
     sessionBus_.reset();
-    if (!WaitFor([&] { return kill(-group, 0) != 0 && errno == ESRCH; }, GoneTimeout))
+    if (!PollUntil([&] { return kill(-group, 0) != 0 && errno == ESRCH; }, GoneTimeout))
         kill(-group, SIGKILL);
 }
 

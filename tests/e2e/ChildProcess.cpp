@@ -138,6 +138,18 @@ void ChildProcess::StopGroup()
         Reap(0);
 }
 
+bool PollUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout)
+{
+    constexpr auto Poll = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(Poll);
+    }
+    return true;
+}
+
 std::filesystem::path MakeWorkDir(const std::string& prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -49,6 +50,10 @@ private:
     bool wholeGroup_ = false;
     std::optional<ExitStatus> status_;
 };
+
+// Checks `done` every few milliseconds until it holds; false if it still does not at the deadline.
+// For what no X server tells of: files, processes, other servers.
+bool PollUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout);
 
 // A fresh private folder under the system's temporary folder, for the files of the processes we start.
 std::filesystem::path MakeWorkDir(const std::string& prefix);

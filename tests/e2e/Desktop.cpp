@@ -13,13 +13,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr auto StartSceneTimeout = std::chrono::seconds(15);
-constexpr auto Poll = std::chrono::milliseconds(20);
 constexpr int ShadingAtMost = 8;   // per channel
 constexpr int EdgePixelsAtLeast = 20;
 
@@ -132,13 +130,7 @@ public:
 
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(Poll);
-        }
-        return true;
+        return PollUntil(done, timeout);
     }
 
     std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout) override

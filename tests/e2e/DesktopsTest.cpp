@@ -32,6 +32,30 @@ constexpr int MenuUnderItsTitle = 24;
 // Two menus of one title: their edges may differ by a shadow's fading in, the next title is 50 pixels on.
 constexpr int SameTitle = 12;
 
+// The two dialogs, opened as a player would, with whatever sends the keys.
+template <typename Keys>
+void OpenDescription(Keys& keys)
+{
+    keys.Tap(XK_F1);
+}
+
+// Alt+N opens "Nápověda", O chooses "O programu".
+template <typename Keys>
+void OpenAbout(Keys& keys)
+{
+    keys.Tap(XK_n, {XK_Alt_L});
+    keys.Tap(XK_o);
+}
+
+template <typename Keys>
+struct Opening {
+    const char* dialog;
+    void (*open)(Keys& keys);
+};
+
+template <typename Keys>
+constexpr Opening<Keys> BothDialogs[] = {{"Popis", OpenDescription<Keys>}, {"O Programu", OpenAbout<Keys>}};
+
 struct DesktopCase {
     const char* name;
     DesktopKind kind;
@@ -234,21 +258,9 @@ TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
 {
     if (GetParam().kind == DesktopKind::Weston)
         GTEST_SKIP() << "weston places every new window by a rule of its own, whatever window it belongs to";
-    struct Opening {
-        const char* dialog;
-        void (*open)(Desktop& desktop);
-    };
-    const Opening openings[] = {
-        {"Popis", [](Desktop& d) { d.Tap(XK_F1); }},
-        {"O Programu",
-         [](Desktop& d) {
-             d.Tap(XK_n, {XK_Alt_L});
-             d.Tap(XK_o);
-         }},
-    };
     const QRect window = GameWindow();
     const QRect screen = startScreen_.rect();
-    for (const Opening& opening : openings) {
+    for (const Opening<Desktop>& opening : BothDialogs<Desktop>) {
         opening.open(Screen());
         const QRect dialog = SettledChange(screen);
         ASSERT_FALSE(dialog.isEmpty()) << opening.dialog << " does not open";
@@ -284,32 +296,20 @@ protected:
 
     void ExpectDialogsCentred(const std::string& when)
     {
-        struct Opening {
-            const char* caption;
-            void (*open)(Keyboard& keys);
-        };
-        const Opening openings[] = {
-            {"Popis", [](Keyboard& keys) { keys.Tap(XK_F1); }},
-            {"O Programu",
-             [](Keyboard& keys) {
-                 keys.Tap(XK_n, {XK_Alt_L});
-                 keys.Tap(XK_o);
-             }},
-        };
-        for (const Opening& opening : openings) {
+        for (const Opening<Keyboard>& opening : BothDialogs<Keyboard>) {
             opening.open(Keys());
             std::optional<Window> dialog;
-            ASSERT_TRUE(WaitUntil([&] { return (dialog = TheGame().WindowCaptioned(opening.caption)).has_value(); },
+            ASSERT_TRUE(WaitUntil([&] { return (dialog = TheGame().WindowCaptioned(opening.dialog)).has_value(); },
                                   ShowTimeout))
-                << opening.caption << " does not open " << when;
-            ExpectCentred(*dialog, std::string(opening.caption) + " " + when);
+                << opening.dialog << " does not open " << when;
+            ExpectCentred(*dialog, std::string(opening.dialog) + " " + when);
             Keys().Tap(XK_Escape);
-            ASSERT_TRUE(WaitUntil([&] { return !TheGame().WindowCaptioned(opening.caption); }, ShowTimeout))
-                << "Esc does not close " << opening.caption << " " << when;
+            ASSERT_TRUE(WaitUntil([&] { return !TheGame().WindowCaptioned(opening.dialog); }, ShowTimeout))
+                << "Esc does not close " << opening.dialog << " " << when;
             // The next keys are for the game's window.
             ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(Server().Connection()) == TheGame().MainWindow(); },
                                   ShowTimeout))
-                << "the game's window does not get the focus back after " << opening.caption << " " << when;
+                << "the game's window does not get the focus back after " << opening.dialog << " " << when;
         }
     }
 };

@@ -1,7 +1,5 @@
 #include "Mutter.h"
 
-#include "XWindows.h"
-
 namespace {
 
 constexpr const char* MutterBinary = "/usr/bin/mutter";
@@ -39,26 +37,13 @@ Mutter::Mutter(XServer& server, const std::filesystem::path& workDir) : server_(
                                  "--wayland-display=" + std::string(SocketName)},
         options);
 
-    Display* display = server_.Connection();
-    const QRect desktopCorner(server_.Width() - 1, server_.Height() - 1, 1, 1);
-    const auto ready = [&] {
-        if (!process_->Running())
-            return true;
-        if (output_ == 0) {
-            for (Window window : TopLevelWindows(display)) {
-                if (WindowName(display, window) == OutputCaption && Viewable(display, window))
-                    output_ = window;
-            }
-        }
-        return output_ != 0 && std::filesystem::exists(socket_)
-               && ShowsDesktop(Grab(display, output_, desktopCorner).pixel(0, 0));
-    };
-    const bool started = server_.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(StartTimeout));
-    if (!process_->Running())
-        throw CompositorUnavailable("mutter ended at start-up; see " + options.stderrFile.string());
-    if (!started)
-        throw CompositorUnavailable("mutter did not show its desktop within " + std::to_string(StartTimeout.count())
-                                    + " s; see " + options.stderrFile.string());
+    try {
+        output_ = WaitForDesktop(server_, *process_, OutputCaption, socket_,
+                                 [this](QRgb pixel) { return ShowsDesktop(pixel); }, StartTimeout,
+                                 options.stderrFile.string());
+    } catch (const CompositorUnavailable& reason) {
+        throw CompositorUnavailable(std::string("mutter: ") + reason.what());
+    }
 }
 
 Mutter::~Mutter()

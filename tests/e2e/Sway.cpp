@@ -10,7 +10,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +19,6 @@ constexpr const char* Tools[] = {"/usr/bin/swaymsg", "/usr/bin/grim", "/usr/bin/
 constexpr const char* DisplayName = "wayland-1";
 constexpr auto StartTimeout = std::chrono::seconds(15);
 constexpr auto ToolTimeout = std::chrono::seconds(10);
-constexpr auto Poll = std::chrono::milliseconds(20);
 // A new virtual keyboard's keymap takes a moment to reach the focused client.
 constexpr const char* KeymapSettles = "200";
 constexpr const char* KeyHeld = "100";
@@ -80,17 +78,18 @@ Sway::Sway(const std::filesystem::path& workDir) : workDir_(workDir), log_(workD
     options.stderrFile = log_;
     process_ = std::make_unique<ChildProcess>(AsPlayer({SwayBinary, "--config", config.string()}), options);
 
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (process_->Running() && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
-            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
-                ipcSocket_ = entry.path();
-        }
-        if (!ipcSocket_.empty() && std::filesystem::exists(runtime_ / DisplayName)
-            && RunTool({"/usr/bin/swaymsg", "-t", "get_outputs"}))
-            break;
-        std::this_thread::sleep_for(Poll);
-    }
+    PollUntil(
+        [&] {
+            if (!process_->Running())
+                return true;
+            for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+                if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+                    ipcSocket_ = entry.path();
+            }
+            return !ipcSocket_.empty() && std::filesystem::exists(runtime_ / DisplayName)
+                   && RunTool({"/usr/bin/swaymsg", "-t", "get_outputs"});
+        },
+        StartTimeout);
     if (!process_->Running())
         throw CompositorUnavailable("sway ended at start-up; see " + log_.string());
     if (ipcSocket_.empty())
@@ -213,16 +212,17 @@ void Sway::Click(QPoint onOutput) const
 {
     // The pipe has a reader once the pointer is ready: until then, opening it fails at once.
     const std::string line = std::to_string(onOutput.x()) + " " + std::to_string(onOutput.y()) + "\n";
-    const auto deadline = std::chrono::steady_clock::now() + ToolTimeout;
-    while (std::chrono::steady_clock::now() < deadline && pointer_->Running()) {
-        const int pipe = open(clicks_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (pipe >= 0) {
-            const bool sent = write(pipe, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-            close(pipe);
-            if (sent)
-                return;
-        }
-        std::this_thread::sleep_for(Poll);
-    }
-    throw std::runtime_error("the virtual pointer did not take the click; see virtual-pointer.log");
+    bool sent = false;
+    PollUntil(
+        [&] {
+            const int pipe = open(clicks_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (pipe >= 0) {
+                sent = write(pipe, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                close(pipe);
+            }
+            return sent || !pointer_->Running();
+        },
+        ToolTimeout);
+    if (!sent)
+        throw std::runtime_error("the virtual pointer did not take the click; see virtual-pointer.log");
 }

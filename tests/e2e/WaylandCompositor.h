@@ -1,11 +1,16 @@
 #pragma once
 
+#include "ChildProcess.h"
+#include "XServer.h"
 #include "XTypes.h"
 
 #include <QRgb>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 // The compositor could not be started here: the scenario that needs it is skipped, saying why.
 class CompositorUnavailable : public std::runtime_error {
@@ -28,3 +33,10 @@ public:
     // Whether the pixel is of its desktop, where no window covers it.
     virtual bool ShowsDesktop(QRgb pixel) const = 0;
 };
+
+// Waits until the compositor shows its desktop: its output window, so captioned, shows it in the
+// screen's far corner, away from where the pointer starts, and its socket is there for clients.
+// Throws CompositorUnavailable, saying why, if it ends first or does not in time.
+Window WaitForDesktop(XServer& server, ChildProcess& compositor, const std::string& caption,
+                      const std::filesystem::path& socket, const std::function<bool(QRgb)>& showsDesktop,
+                      std::chrono::seconds timeout, const std::string& log);

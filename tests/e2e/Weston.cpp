@@ -1,7 +1,5 @@
 #include "Weston.h"
 
-#include "XWindows.h"
-
 #include <fstream>
 
 namespace {
@@ -52,29 +50,12 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir, int scale)
                                  "--height=" + std::to_string(server_.Height() / scale),
                                  "--scale=" + std::to_string(scale)},
         options);
-    // Far from where weston draws its pointer at first.
-    const QRect desktopCorner(server_.Width() - 1, server_.Height() - 1, 1, 1);
-
-    // Ready once its output window shows the desktop: the shell has drawn it, and clients may come.
-    Display* display = server_.Connection();
-    const auto ready = [&] {
-        if (!process_->Running())
-            return true;
-        if (output_ == 0) {
-            for (Window window : TopLevelWindows(display)) {
-                if (WindowName(display, window) == OutputCaption && Viewable(display, window))
-                    output_ = window;
-            }
-        }
-        return output_ != 0 && std::filesystem::exists(socket_)
-               && Grab(display, output_, desktopCorner).pixel(0, 0) == Background;
-    };
-    const bool started = server_.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(StartTimeout));
-    if (!process_->Running())
-        throw CompositorUnavailable("weston ended at start-up: " + LastLogLine());
-    if (!started)
-        throw CompositorUnavailable("weston did not show its desktop within "
-                                + std::to_string(StartTimeout.count()) + " s: " + LastLogLine());
+    try {
+        output_ = WaitForDesktop(server_, *process_, OutputCaption, socket_,
+                                 [](QRgb pixel) { return pixel == Background; }, StartTimeout, log_.string());
+    } catch (const CompositorUnavailable& reason) {
+        throw CompositorUnavailable(std::string("weston: ") + reason.what() + " (" + LastLogLine() + ")");
+    }
 }
 
 Weston::~Weston()

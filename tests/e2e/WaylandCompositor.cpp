@@ -1,0 +1,31 @@
+#include "WaylandCompositor.h"
+
+#include "XWindows.h"
+
+Window WaitForDesktop(XServer& server, ChildProcess& compositor, const std::string& caption,
+                      const std::filesystem::path& socket, const std::function<bool(QRgb)>& showsDesktop,
+                      std::chrono::seconds timeout, const std::string& log)
+{
+    Display* display = server.Connection();
+    const QRect desktopCorner(server.Width() - 1, server.Height() - 1, 1, 1);
+    Window output = 0;
+    const auto ready = [&] {
+        if (!compositor.Running())
+            return true;
+        if (output == 0) {
+            for (Window window : TopLevelWindows(display)) {
+                if (WindowName(display, window) == caption && Viewable(display, window))
+                    output = window;
+            }
+        }
+        return output != 0 && std::filesystem::exists(socket)
+               && showsDesktop(Grab(display, output, desktopCorner).pixel(0, 0));
+    };
+    const bool shown = server.PumpUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+    if (!compositor.Running())
+        throw CompositorUnavailable("it ended at start-up; see " + log);
+    if (!shown)
+        throw CompositorUnavailable("it did not show its desktop within " + std::to_string(timeout.count()) + " s; see "
+                                    + log);
+    return output;
+}

@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -141,15 +142,28 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
     const auto width = static_cast<std::uint16_t>(image.width());
     const auto height = static_cast<std::uint16_t>(image.height());
     const auto offset = static_cast<std::uint32_t>(static_cast<std::size_t>(index) * handles_->imageBytes);
+    // One put for the whole frame, clipped to the areas that changed: the frame reaches the
+    // window in one request, so that no compositor can show part of it, and the server still
+    // copies only what changed.
+    QRect span;
+    std::vector<xcb_rectangle_t> changed;
+    changed.reserve(areas.size());
     for (const QRect& area : areas) {
         const QRect part = area & image.rect();
         if (part.isEmpty())
             continue;
-        const auto x = static_cast<std::int16_t>(part.x());
-        const auto y = static_cast<std::int16_t>(part.y());
+        span |= part;
+        changed.push_back({static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                           static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())});
+    }
+    if (!span.isEmpty()) {
+        xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, handles_->context, 0, 0,
+                                static_cast<std::uint32_t>(changed.size()), changed.data());
+        const auto x = static_cast<std::int16_t>(span.x());
+        const auto y = static_cast<std::int16_t>(span.y());
         xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
-                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(part.width()),
-                          static_cast<std::uint16_t>(part.height()), x, y, TrueColourDepth,
+                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(span.width()),
+                          static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, handles_->segment, offset);
     }
     // The server answers requests in order: once this one is answered, it has read the image.

@@ -192,6 +192,24 @@ std::size_t StatusBytes(pid_t pid, const std::string& field)
 
 }  // namespace
 
+std::map<std::string, long long> ThreadSwitches(pid_t pid)
+{
+    std::map<std::string, long long> switches;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        std::ifstream status(task.path() / "status");
+        std::string field;
+        long long count = 0;
+        while (status >> field) {
+            if ((field == "voluntary_ctxt_switches:" || field == "nonvoluntary_ctxt_switches:") && status >> count)
+                switches[name] += count;
+        }
+    }
+    return switches;
+}
+
 std::size_t ResidentBytes(pid_t pid)
 {
     return StatusBytes(pid, "VmRSS");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -62,6 +63,9 @@ std::filesystem::path MakeWorkDir(const std::string& prefix);
 // User and system time of all its threads now (one that has ended no longer counts).
 std::chrono::duration<double> CpuTime(pid_t pid);
 std::size_t ResidentBytes(pid_t pid);
+// How often each of its threads has been switched to so far (woken, or taken back after a
+// preemption), by thread name; threads of one name add up.
+std::map<std::string, long long> ThreadSwitches(pid_t pid);
 // Of that, what is not backed by a file: its heap and its shared surfaces, which a leak
 // grows, and not the pages of libraries and fonts, which come and go with the page cache.
 std::size_t OwnResidentBytes(pid_t pid);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,29 +54,75 @@ double Milliseconds(std::chrono::steady_clock::duration span)
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-double CpuShare(XServer& server, const Game& game, std::chrono::milliseconds span)
+// Where the CPU goes while a program runs: its own threads, the X server's, and on Wayland the
+// compositor's, each as a share of one core; and how often the program's threads are woken.
+struct CpuSplit {
+    double client = 0.0;
+    double server = 0.0;
+    double compositor = 0.0;
+    double wakeups = 0.0;                     // a second, all threads
+    std::map<std::string, double> byThread;  // a second
+    double updates = 0.0;                     // a second, X11 only
+    double frames = 0.0;                      // a second
+    double Together() const { return client + server + compositor; }
+};
+
+CpuSplit MeasureCpu(XServer& server, const Game& program, const Weston* weston, std::chrono::milliseconds span)
 {
-    const auto cpuBefore = CpuTime(game.Pid());
+    const auto switchesBefore = ThreadSwitches(program.Pid());
+    const auto clientBefore = CpuTime(program.Pid());
+    const auto serverBefore = CpuTime(server.Pid());
+    const auto compositorBefore = weston != nullptr ? CpuTime(weston->Pid()) : std::chrono::duration<double>{};
+    const std::size_t updatesBefore = program.Updates();
+    const std::size_t framesBefore = program.Frames();
     const auto wallBefore = std::chrono::steady_clock::now();
     server.Pump(span);
-    const auto cpu = CpuTime(game.Pid()) - cpuBefore;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
-    return cpu / wall * Percent;
+    CpuSplit split;
+    split.client = (CpuTime(program.Pid()) - clientBefore) / wall * Percent;
+    split.server = (CpuTime(server.Pid()) - serverBefore) / wall * Percent;
+    if (weston != nullptr)
+        split.compositor = (CpuTime(weston->Pid()) - compositorBefore) / wall * Percent;
+    for (const auto& [thread, count] : ThreadSwitches(program.Pid())) {
+        const auto before = switchesBefore.find(thread);
+        const double perSecond
+            = static_cast<double>(count - (before != switchesBefore.end() ? before->second : 0)) / wall.count();
+        split.byThread[thread] = perSecond;
+        split.wakeups += perSecond;
+    }
+    split.updates = static_cast<double>(program.Updates() - updatesBefore) / wall.count();
+    split.frames = static_cast<double>(program.Frames() - framesBefore) / wall.count();
+    return split;
+}
+
+std::string ThreadsText(const CpuSplit& split)
+{
+    std::string text;
+    for (const auto& [thread, perSecond] : split.byThread) {
+        if (perSecond < 0.5)
+            continue;
+        char part[64];
+        std::snprintf(part, sizeof(part), "%s%s %.0f", text.empty() ? "" : ", ", thread.c_str(), perSecond);
+        text += part;
+    }
+    return text.empty() ? "none" : text;
 }
 
 // What both loops are measured for while they play.
 struct LoopFigures {
+    double firstPicture = 0.0;  // ms, the median of the starts
     double frameRate = 0.0;
     FramePacing pacing;
-    double cpuPlaying = 0.0;
+    CpuSplit playing;
     SteeringLatency::Figures latency;
     PingAnswers pings;  // X11 only: on Wayland the compositor asks its own way
 };
 
-LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, bool onWayland)
+LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const Weston* weston)
 {
+    const bool onWayland = weston != nullptr;
     LoopFigures figures;
-    figures.cpuPlaying = CpuShare(server, program, CpuSpan);
+    figures.playing = MeasureCpu(server, program, weston, CpuSpan);
     // Frames are counted by their repaints, and a bump's move repaints too: so the
     // rate and the intervals are measured where no dog is run over.
     SteeringLatency latency(server, program, keys);
@@ -120,9 +167,26 @@ std::string Format(const char* format, Values... values)
     return text;
 }
 
-void Row(const char* figure, const std::string& game, const std::string& peer, const char* goal)
+void Row(const char* figure, const std::string& game, const std::string& peer, const char* against)
 {
-    std::printf("  %-34s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), goal);
+    std::printf("  %-34s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), against);
+}
+
+// The time from the start to the first picture, one run.
+double FirstPicture(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
+{
+    Game program(server, workDir, environment);
+    program.WaitUntilPlaying();
+    server.PumpUntil([&] { return program.FirstFrameAt().has_value(); }, FirstFrameTimeout);
+    if (!program.FirstFrameAt())
+        throw std::runtime_error("\"" + environment.caption + "\" never showed its start scene");
+    return Milliseconds(*program.FirstFrameAt() - program.StartedAt());
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, int westonScale)
@@ -131,45 +195,52 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     const auto weston = onWayland ? std::make_unique<Weston>(server, workDir, westonScale) : nullptr;
     const GameEnvironment environment{.compositor = weston.get(), .pixelRatio = ratio};
     Keyboard keys(server.Connection());
+    // The peer is an X11 program drawn at ratio 1: it needs the window manager
+    // that the Wayland run does without, and a screen of its density.
+    const bool withPeer = !onWayland && ratio == 1;
+    GameEnvironment peerEnvironment;
+    peerEnvironment.program = CYKLOBUCH_LOOP_PEER;
+    peerEnvironment.caption = PeerCaption;
 
-    std::vector<double> firstFrames;
+    // Started in turn, so that both meet the same machine.
+    std::vector<double> firstPictures;
+    std::vector<double> peerFirstPictures;
     for (int run = 0; run < StartUps; ++run) {
-        Game game(server, workDir, environment);
-        game.WaitUntilPlaying();
-        server.PumpUntil([&] { return game.FirstFrameAt().has_value(); }, FirstFrameTimeout);
-        if (!game.FirstFrameAt())
-            throw std::runtime_error("the game never showed its start scene");
-        firstFrames.push_back(Milliseconds(*game.FirstFrameAt() - game.StartedAt()));
+        firstPictures.push_back(FirstPicture(server, workDir, environment));
+        if (withPeer)
+            peerFirstPictures.push_back(FirstPicture(server, workDir, peerEnvironment));
     }
-    std::sort(firstFrames.begin(), firstFrames.end());
 
     LoopFigures game;
-    double cpuPaused = 0.0;
+    game.firstPicture = Median(firstPictures);
+    CpuSplit paused;
     double resident = 0.0;
     {
         Game running(server, workDir, environment);
         running.WaitUntilPlaying();
         keys.Tap(XK_n, {XK_Control_L});
         server.Pump(SettleSpan);
-        game = MeasurePlaying(server, running, keys, onWayland);
+        const double firstPicture = game.firstPicture;
+        game = MeasurePlaying(server, running, keys, weston.get());
+        game.firstPicture = firstPicture;
         resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
         keys.Tap(XK_Return);
-        cpuPaused = CpuShare(server, running, CpuSpan);
+        server.Pump(SettleSpan);
+        paused = MeasureCpu(server, running, weston.get(), CpuSpan);
     }
-    // The peer is an X11 program drawn at ratio 1: it needs the window manager
-    // that the Wayland run does without, and a screen of its density.
     std::optional<LoopFigures> peer;
-    if (!onWayland && ratio == 1) {
-        GameEnvironment peerEnvironment;
-        peerEnvironment.program = CYKLOBUCH_LOOP_PEER;
-        peerEnvironment.caption = PeerCaption;
+    if (withPeer) {
         Game running(server, workDir, peerEnvironment);
         running.WaitUntilPlaying();
         server.Pump(SettleSpan);
-        peer = MeasurePlaying(server, running, keys, onWayland);
+        peer = MeasurePlaying(server, running, keys, nullptr);
+        peer->firstPicture = Median(peerFirstPictures);
     }
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
+    };
+    const auto againstPeer = [&](const std::function<double(const LoopFigures&)>& figure) {
+        return peer ? Format("%.2f", figure(game) / figure(*peer)) : std::string("-");
     };
 
     std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d%s)\n",
@@ -178,22 +249,42 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
                 ratio == 1 ? ""
                 : onWayland && westonScale == ratio ? " from weston's output scale"
                                                     : " from Qt's scale factor");
-    std::printf("  start-up to first frame   %6.0f ms   (median of %d; fastest %.0f, slowest %.0f)   goal: 300 ms\n",
-                firstFrames[firstFrames.size() / 2], StartUps, firstFrames.front(), firstFrames.back());
     std::printf("  resident memory           %6.1f MiB                                         goal: under 80 MiB\n",
                 resident);
     std::printf("\n");
-    Row("", "the game", "SDL2 loop peer", "goal");
+    Row("", "the game", "SDL2 loop peer", "game / peer");
+    const auto share = [](double percent) { return Format("%.2f %% of one core", percent); };
+    Row("first picture, median of 5", Format("%.0f ms", game.firstPicture),
+        ofPeer([](const LoopFigures& f) { return Format("%.0f ms", f.firstPicture); }),
+        againstPeer([](const LoopFigures& f) { return f.firstPicture; }).c_str());
     Row("frame rate", Format("%.2f fps", game.frameRate),
-        ofPeer([](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); }), "the refresh rate, within 2 %");
-    Row("CPU, playing", Format("%.2f %% of one core", game.cpuPlaying),
-        ofPeer([](const LoopFigures& f) { return Format("%.2f %% of one core", f.cpuPlaying); }),
-        ratio == 1 ? "under 3 %" : "at most 4 %");
-    Row("CPU, paused", Format("%.2f %% of one core", cpuPaused), "", "under 1.5 %");
+        ofPeer([](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); }), "");
+    Row("CPU playing, the program", share(game.playing.client),
+        ofPeer([&](const LoopFigures& f) { return share(f.playing.client); }),
+        againstPeer([](const LoopFigures& f) { return f.playing.client; }).c_str());
+    Row("  the X server", share(game.playing.server), ofPeer([&](const LoopFigures& f) { return share(f.playing.server); }),
+        "");
+    if (onWayland)
+        Row("  weston", share(game.playing.compositor), "-", "");
+    Row("  together", share(game.playing.Together()),
+        ofPeer([&](const LoopFigures& f) { return share(f.playing.Together()); }),
+        againstPeer([](const LoopFigures& f) { return f.playing.Together(); }).c_str());
+    Row("  wake-ups a second", Format("%.0f", game.playing.wakeups),
+        ofPeer([](const LoopFigures& f) { return Format("%.0f", f.playing.wakeups); }), "");
+    if (!onWayland)
+        Row("  updates / frames a second", Format("%.1f / %.1f", game.playing.updates, game.playing.frames),
+            ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.playing.updates, f.playing.frames); }),
+            "");
+    Row("CPU paused, the program", share(paused.client), "", "");
+    Row("  the X server", share(paused.server), "", "");
+    if (onWayland)
+        Row("  weston", share(paused.compositor), "", "");
+    Row("  wake-ups a second", Format("%.0f", paused.wakeups), "", "");
+    std::printf("    by thread: %s\n", ThreadsText(paused).c_str());
     Row("input latency, median/p90/max", LatencyText(game.latency),
-        ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "12 / 17 / 20 ms");
+        ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "");
     Row("  presses timed", PressesText(game.latency), ofPeer([](const LoopFigures& f) { return PressesText(f.latency); }),
-        "at least 40");
+        "");
     const auto intervals = [](const LoopFigures& f) {
         return Format("%lu / %lu ms", f.pacing.p99IntervalMs, f.pacing.maxIntervalMs);
     };
@@ -208,10 +299,10 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         return text;
     };
     if (!onWayland)
-        Row("window answers pings, median/max", pings(game), ofPeer(pings), "within a period");
+        Row("window answers pings, median/max", pings(game), ofPeer(pings), "");
     Row("frame intervals, p99/max", intervals(game), ofPeer(intervals), "");
-    Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "none");
-    Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "none");
+    Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "");
+    Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "");
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ void Game::OnEvent(const XEvent& event)
     const int pictureTop = damage.geometry.height - picture_.height();
     if (damage.area.y + damage.area.height <= pictureTop)
         return;  // only the menu bar
+    // One request's rectangles come together, all but the last saying that more follow.
+    if (damage.drawable == window_ && !damage.more)
+        ++updates_;
     std::vector<Time>& times = found->second;
     if (times.empty() || damage.timestamp - times.back() >= SameFrameMs)
         times.push_back(damage.timestamp);

@@ -88,6 +88,9 @@ public:
 
     // Frames presented so far: repaints of the picture, told apart by their server time.
     std::size_t Frames() const;
+    // On X11, the updates of the picture so far: the requests that repainted it, one a frame
+    // where a frame reaches the window at once.
+    std::size_t Updates() const { return updates_; }
     // The X server's time of each of them, in milliseconds.
     const std::vector<Time>& FrameTimes() const;
     // Frames per second from outside, over `span` from now on.
@@ -132,5 +135,6 @@ private:
     // Server times of the repaints of each window the game created, from its creation on.
     std::map<Window, std::vector<Time>> repaints_;
     std::optional<std::chrono::steady_clock::time_point> firstFrameAt_;
-    std::size_t repaintsBeforeFirstFrame_ = 0;  // the window's first paints show no frame yet
+    std::size_t repaintsBeforeFirstFrame_ = 0;
+    std::size_t updates_ = 0;  // the window's first paints show no frame yet
 };

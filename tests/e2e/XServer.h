@@ -46,6 +46,7 @@ public:
     int Width() const { return ScreenWidth * density_; }
     int Height() const { return ScreenHeight * density_; }
     Display* Connection() const { return display_; }
+    pid_t Pid() const { return xvfb_->Pid(); }
     Window Root() const;
     // The refresh rate the server reports for its screen.
     double RefreshRate() const;

@@ -280,6 +280,8 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     if (onWayland)
         Row("  weston", share(paused.compositor), "", "");
     Row("  wake-ups a second", Format("%.0f", paused.wakeups), "", "");
+    if (!onWayland)
+        Row("  updates / frames a second", Format("%.1f / %.1f", paused.updates, paused.frames), "", "");
     std::printf("    by thread: %s\n", ThreadsText(paused).c_str());
     Row("input latency, median/p90/max", LatencyText(game.latency),
         ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "");

@@ -198,7 +198,8 @@ private slots:
         QFETCH(bool, bump);
         QFETCH(int, first);
         ShowMain();
-        QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
+        // The device opens once the first picture shows.
+        QVERIFY(WaitUntil([&] { return main_->DXSound.Initialized(); }));
         GameState& state = main_->State;
         // Dogs step exactly (-7, -1) and the road stands, so the next step decides it all.
         state.DogJitter = 1;
@@ -214,7 +215,7 @@ private slots:
         QVERIFY(WaitUntil([&] { return state.Dogs[0].X != 307; }));
         state.Paused = true;
         QCOMPARE(state.Score, (dog0 ? 10 : 0) + (dog1 ? 10 : 0) - (dropping ? 100 : 0));
-        QCOMPARE(Mix_Playing(-1), sounds);
+        QCOMPARE(main_->DXSound.Playing(), sounds);
         if (first >= 0) {
             QVERIFY(DecodedLength(Recording::DogSound) != DecodedLength(Recording::DroppingSound));
             QVERIFY(Mix_GetChunk(0) != nullptr);

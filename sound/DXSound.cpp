@@ -45,7 +45,11 @@ void TDXSound::Open()
     if (opening_ != Opening::NotStarted)
         return;
     opening_ = Opening::Started;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        Run();
+        // SDL keeps data of its own (its error text) for a thread it did not start, until told.
+        SDL_TLSCleanup();
+    });
 }
 
 bool TDXSound::Initialized()

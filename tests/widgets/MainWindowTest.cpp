@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <memory>
@@ -75,6 +76,15 @@ private slots:
         QVERIFY(main_->State.DroppingX >= 250 && main_->State.DroppingX <= 349);
         QVERIFY(!main_->TimerSkok->Enabled());
         QVERIFY(main_->TimerPosun->Enabled());
+    }
+
+    void controllerAndSoundStartOnlyOnceThePictureShows()
+    {
+        // Neither is in the first picture, so neither holds it up.
+        main_ = std::make_unique<TMain>();
+        QCOMPARE(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_AUDIO), 0u);
+        main_->show();
+        QVERIFY(WaitUntil([&] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 && main_->DXSound.Initialized(); }));
     }
 
     void pausedSceneStandsStillWhileFramesRun()

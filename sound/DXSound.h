@@ -18,8 +18,8 @@
 // silent.
 class TDXSound {
 public:
-    // Long enough that a game in play, with a dog run over every few seconds, keeps it awake
-    // through most of them; short enough that a paused game sleeps almost at once.
+    // Long enough that dogs run over in quick succession find it awake; short enough that a
+    // pause, a menu or another application's turn lets it sleep almost at once.
     static constexpr std::chrono::milliseconds QuietBeforeSleep{1000};
 
     explicit TDXSound(std::chrono::milliseconds quietBeforeSleep = QuietBeforeSleep);

@@ -255,6 +255,17 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
     DXDraw->Flip(changed);
     // Only a frame that steps the world reads the keys, and only that one needs to start early.
     DXDraw->Pacer().SetHeadStart(!State.Paused);
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { OpenWhatCanWait(); })(); }, Qt::QueuedConnection);
+    }
+}
+
+void TMain::OpenWhatCanWait()
+{
+    // The controller goes first: SDL must have started once before the sound's thread starts it again.
+    DXInput.OpenController();
+    DXSound.Open();
 }
 
 void TMain::Novhra1Click()

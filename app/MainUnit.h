@@ -87,6 +87,9 @@ private:
     void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
+    // The first picture does not wait for the controller and the sound device: they open
+    // on the event loop's next pass after it. A sound asked for before plays once the device is open.
+    void OpenWhatCanWait();
     // What a screen reader hears of the picture: its name, how to play, the points.
     void DescribeThePicture();
     // Frames stop while the menu bar is busy or an error box is open, and run otherwise.
@@ -104,4 +107,5 @@ private:
     bool reportShown_ = false;
     bool activatedOnce_ = false;
     bool shownOnce_ = false;
+    bool firstFrameShown_ = false;
 };

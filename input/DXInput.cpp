@@ -6,12 +6,15 @@
 
 static_assert(IndexOf(InputState::Button1) + ControllerReading::MaxButtons == InputStateCount);
 
-TDXInput::TDXInput()
-    : controller_(std::make_unique<Controller>())
-{
-}
+TDXInput::TDXInput() = default;
 
 TDXInput::~TDXInput() = default;
+
+void TDXInput::OpenController()
+{
+    if (!controller_)
+        controller_ = std::make_unique<Controller>();
+}
 
 void TDXInput::Update()
 {
@@ -40,7 +43,7 @@ InputStates TDXInput::KeyboardStates() const
 
 InputStates TDXInput::ControllerStates()
 {
-    const ControllerReading reading = controller_->Read();
+    const ControllerReading reading = controller_ ? controller_->Read() : ControllerReading{};
     InputStates states;
     for (std::size_t button = 0; button < ControllerReading::MaxButtons; ++button)
         states[IndexOf(InputState::Button1) + button] = reading.Buttons[button];

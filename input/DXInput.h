@@ -38,7 +38,8 @@ static_assert(IndexOf(InputState::Button32) + 1 == InputStateCount);
 // The input reader: the keyboard, fed by the main window's key events, and the
 // first attached game controller, sampled together at each Update. While the
 // main window is not in the foreground every device reports nothing. A device
-// that cannot be opened contributes nothing, without a message.
+// that cannot be opened contributes nothing, without a message; so does the
+// controller until OpenController.
 class TDXInput {
 public:
     // Buttons 3 to 8 and 10 to 32 have no keys.
@@ -57,6 +58,10 @@ public:
     ~TDXInput();
     TDXInput(const TDXInput&) = delete;
     TDXInput& operator=(const TDXInput&) = delete;
+
+    // Starts SDL's controller support, which scans the devices: done once the first picture
+    // shows, which need not wait for it. A controller held meanwhile reads as held from then on.
+    void OpenController();
 
     // Replaces the set with what the keyboard and the controller report now.
     void Update();

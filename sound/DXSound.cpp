@@ -1,82 +1,188 @@
 #include "sound/DXSound.h"
 
 #include "sound/AlsaMessages.h"
+#include "sound/MixerDevice.h"
 
-#include <cstddef>
+#include <algorithm>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr int Channels = 2;
-constexpr int BufferFrames = 1024;  // about 23 ms: short enough that a hit is heard at once
+using Clock = std::chrono::steady_clock;
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+// Clang 14 does not deduce an aggregate's arguments by itself.
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
-TDXSound::TDXSound()
+TDXSound::TDXSound(std::chrono::milliseconds quietBeforeSleep) : quietBeforeSleep_(quietBeforeSleep)
 {
     // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SilenceAlsaMessages();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return;
-    if (Mix_OpenAudio(Rate, AUDIO_S16SYS, Channels, BufferFrames) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    open_ = true;
+    // Every wake lists the devices anew, and nobody takes SDL's events: they would pile up.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
 }
 
 TDXSound::~TDXSound()
 {
-    if (open_) {
-        Mix_HaltChannel(-1);
-        chunks_.clear();  // before the mixer closes
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TDXSound::Open()
+{
+    const std::lock_guard lock(mutex_);
+    if (opening_ != Opening::NotStarted)
+        return;
+    opening_ = Opening::Started;
+    thread_ = std::thread([this] {
+        Run();
+        // SDL keeps data of its own (its error text) for a thread it did not start, until told.
+        SDL_TLSCleanup();
+    });
+}
+
+bool TDXSound::Initialized()
+{
+    std::unique_lock lock(mutex_);
+    if (opening_ == Opening::NotStarted)
+        return false;
+    changed_.wait(lock, [this] { return opening_ != Opening::Started; });
+    return opening_ == Opening::Opened;
 }
 
 void TDXSound::SetMuted(bool muted)
 {
-    if (open_)
-        Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    Ask(Mute{muted});
 }
 
-Mix_Chunk* TDXSound::Load(std::span<const std::uint8_t> wav)
+std::size_t TDXSound::Add(std::span<const std::uint8_t> wav)
 {
-    if (!open_ || wav.empty())
-        return nullptr;
-    SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    if (source == nullptr)
-        return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
-    if (chunk != nullptr)
-        chunks_.emplace_back(chunk);
-    return chunk;
+    std::size_t number = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        number = recordings_++;
+        requests_.emplace_back(Keep{{wav.begin(), wav.end()}});
+    }
+    changed_.notify_all();
+    return number;
 }
 
-void TDXSound::ChunkFree::operator()(Mix_Chunk* chunk) const
+void TDXSound::Play(std::size_t recording)
 {
-    Mix_FreeChunk(chunk);
+    Ask(Start{recording});
 }
 
-void TDXWaveList::Add(std::span<const std::uint8_t> wav) { items_.push_back(sound_.Load(wav)); }
+int TDXSound::Playing()
+{
+    std::unique_lock lock(mutex_);
+    if (opening_ == Opening::NotStarted)
+        return 0;
+    requests_.emplace_back(Count{});
+    changed_.notify_all();
+    WaitUntilServed(lock);
+    return playing_;
+}
+
+void TDXSound::Ask(Request request)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+    changed_.notify_all();
+}
+
+void TDXSound::WaitUntilServed(std::unique_lock<std::mutex>& lock)
+{
+    changed_.wait(lock, [this] { return stopping_ || (requests_.empty() && !serving_); });
+}
+
+void TDXSound::Run()
+{
+    MixerDevice device;
+    std::vector<WaveImage> recordings;
+    bool muted = false;
+    // The first opening tells whether the machine has a device at all; without one, no play
+    // tries again.
+    const bool present = device.Open(muted);
+    Clock::time_point quietFrom = Clock::now();
+    awake_ = present;
+
+    std::unique_lock lock(mutex_);
+    opening_ = present ? Opening::Opened : Opening::Failed;
+    changed_.notify_all();
+    const auto pending = [this] { return stopping_ || !requests_.empty(); };
+    for (;;) {
+        // Awake, the thread looks again only once the last play has ended and the quiet has lasted.
+        if (device.IsOpen())
+            changed_.wait_until(lock, quietFrom + quietBeforeSleep_, pending);
+        else
+            changed_.wait(lock, pending);
+        if (stopping_)
+            return;
+        std::vector<Request> batch = std::move(requests_);
+        requests_.clear();
+        serving_ = true;
+        lock.unlock();
+
+        int counted = 0;
+        for (Request& request : batch) {
+            std::visit(Overloaded{
+                           [&](Keep& keep) { recordings.push_back(std::move(keep.wav)); },
+                           [&](const Mute& mute) {
+                               muted = mute.muted;
+                               device.SetMuted(muted);
+                           },
+                           [&](const Start& start) {
+                               if (!present || !device.Open(muted))
+                                   return;
+                               device.Decode(recordings);
+                               quietFrom = std::max(quietFrom, Clock::now() + device.Play(start.recording));
+                           },
+                           [&](Count) { counted = device.Playing(); },
+                       },
+                       request);
+        }
+        if (device.IsOpen() && Clock::now() >= quietFrom + quietBeforeSleep_) {
+            // A play may end later than its length says on a machine too busy to mix in time.
+            if (device.Playing() == 0)
+                device.Close();
+            else
+                quietFrom = Clock::now();
+        }
+        // Decoded now, so that a later wake has only the device to open.
+        device.Decode(recordings);
+        awake_ = device.IsOpen();
+
+        lock.lock();
+        playing_ = counted;
+        serving_ = false;
+        changed_.notify_all();
+    }
+}
+
+void TDXWaveList::Add(std::span<const std::uint8_t> wav)
+{
+    items_.push_back(sound_.Add(wav));
+}
 
 void TDXWaveList::Play(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    Mix_Chunk* chunk = items_[static_cast<std::size_t>(index)];
-    if (chunk == nullptr || !sound_.Initialized())
-        return;
-
-    // Plays never cut each other off: when every channel is busy, add one. Only this thread
-    // starts plays, so a channel found free here is still free below.
-    const int channels = Mix_AllocateChannels(-1);
-    if (Mix_Playing(-1) >= channels && Mix_AllocateChannels(channels + 1) <= channels)
-        return;
-    Mix_PlayChannel(-1, chunk, 0);
+    sound_.Play(items_[static_cast<std::size_t>(index)]);
 }

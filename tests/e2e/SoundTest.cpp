@@ -1,11 +1,14 @@
 // Running over a dog, heard and seen: the yelp in what the sound output wrote,
-// silence with the sounds switched off, the hit dog, the points and the bump.
+// silence with the sounds switched off, the yelp also when the sound device had
+// fallen asleep in the quiet, the hit dog, the points and the bump.
 #include "AudioCapture.h"
 #include "Autopilot.h"
 #include "PlayThrough.h"
 #include "Scene.h"
 
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,12 +19,22 @@ constexpr auto YelpTimeout = 10s;
 constexpr auto ReadEvery = 100ms;
 constexpr double YelpLevelDbfs = -20.0;
 constexpr double YelpLoudSecondsAtLeast = 0.5;
+// The start scene is quiet: the device sleeps a second after it opened.
+constexpr auto SleepTimeout = 10s;
 
 struct SoundsSetting {
     const char* name;
     int ctrlZTaps;
     bool heard;
+    bool afterASleep = false;
 };
+
+// SDL names the thread that mixes for an open device "SDLAudioP" and a number.
+bool MixingThreadRuns(pid_t pid)
+{
+    const std::vector<std::string> names = ThreadNames(pid);
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with("SDLAudioP"); });
+}
 
 }  // namespace
 
@@ -51,9 +64,16 @@ class SoundsSettings : public RunningOverADog, public testing::WithParamInterfac
 
 TEST_P(SoundsSettings, DecideWhetherTheYelpIsHeard)
 {
-    StartGame();
+    Game& game = StartGame();
     for (int tap = 0; tap < GetParam().ctrlZTaps; ++tap)
         Keys().Tap(XK_z, {XK_Control_L});
+    if (GetParam().afterASleep) {
+        // The disk driver makes its file as the device opens.
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(game.AudioCapture()); }, SleepTimeout))
+            << "the sound device never opened";
+        ASSERT_TRUE(WaitUntil([&] { return !MixingThreadRuns(game.Pid()); }, SleepTimeout))
+            << "SDL's mixing thread still runs in the quiet of the start scene";
+    }
     ASSERT_TRUE(PlayUntilADogIsHit().hit) << "no dog was run over: the picture never jumped up";
 
     if (GetParam().heard) {
@@ -76,5 +96,6 @@ TEST_P(SoundsSettings, DecideWhetherTheYelpIsHeard)
 INSTANTIATE_TEST_SUITE_P(RunningOverADog, SoundsSettings,
                          testing::Values(SoundsSetting{"SoundsOnAtStart", 0, true},
                                          SoundsSetting{"SwitchedOffWithCtrlZ", 1, false},
-                                         SoundsSetting{"SwitchedBackOn", 2, true}),
+                                         SoundsSetting{"SwitchedBackOn", 2, true},
+                                         SoundsSetting{"HeardAfterTheDeviceSlept", 0, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });

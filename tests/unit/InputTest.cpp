@@ -50,7 +50,11 @@ void Release(TDXInput& input, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 // A reader in the foreground, as while the player plays.
 class ReaderTest : public testing::Test {
 protected:
-    ReaderTest() { input.SetForeground(true); }
+    ReaderTest()
+    {
+        input.OpenController();
+        input.SetForeground(true);
+    }
 
     InputStates Sample()
     {
@@ -536,6 +540,7 @@ TEST(MappingFileTest, MappingsInThePlayersFileAreHonoured)
     ASSERT_FALSE(guid.empty());
     const MappingFile file(guid + ",Player's pad,dpleft:b5,dpright:b6,platform:" + SDL_GetPlatform() + ",");
     TDXInput input;
+    input.OpenController();
     input.SetForeground(true);
     VirtualController joystick(SDL_JOYSTICK_TYPE_UNKNOWN, RawButtons);
     joystick.SetButton(5, true);
@@ -545,6 +550,25 @@ TEST(MappingFileTest, MappingsInThePlayersFileAreHonoured)
     joystick.SetButton(6, true);
     input.Update();
     EXPECT_EQ(input.States(), Only({InputState::Right, InputState::Button15}));
+}
+
+// The game opens the controller only once its first picture shows: a stick pushed before then
+// steers from the first reading after.
+TEST(ControllerOpeningTest, AStickPushedBeforeTheControllerIsOpenedSteersOnceItIs)
+{
+    TDXInput input;
+    input.SetForeground(true);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);  // the pad is there before the game looks
+    {
+        VirtualController pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, PadButtons);
+        pad.SetAxis(AxisX, 32767);
+        input.Update();
+        EXPECT_EQ(input.States(), Only({})) << "read before it was opened";
+        input.OpenController();
+        input.Update();
+        EXPECT_EQ(input.States(), Only({InputState::Right}));
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST_F(ReaderTest, StickRightAndHHeldAreBothInTheSet)
@@ -600,6 +624,7 @@ class FeedTest : public testing::Test {
 protected:
     FeedTest()
     {
+        input.OpenController();
         window.resize(200, 100);
         control = new QWidget(&window);
         control->setFocusPolicy(Qt::StrongFocus);

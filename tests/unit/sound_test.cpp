@@ -78,10 +78,23 @@ Signal DeviceSamples(const Bytes& wav)
     return samples;
 }
 
-void WaitUntilQuiet()
+// For the tests that read the mixer themselves: a device that stays awake through them.
+constexpr std::chrono::hours NeverSleeps{1};
+// For the tests of the sleep: a device that sleeps almost as soon as it falls quiet.
+constexpr std::chrono::milliseconds SleepsSoon{50};
+constexpr int WaitPolls = 1000;  // of 10 ms each
+
+void WaitUntilQuiet(TDXSound& sound)
 {
-    for (int polls = 0; Mix_Playing(-1) > 0 && polls < 500; ++polls)
+    for (int polls = 0; sound.Playing() > 0 && polls < WaitPolls; ++polls)
         SDL_Delay(10);
+}
+
+bool WaitUntilAsleep(const TDXSound& sound)
+{
+    for (int polls = 0; sound.Awake() && polls < WaitPolls; ++polls)
+        SDL_Delay(10);
+    return !sound.Awake();
 }
 
 std::size_t FirstSound(const Signal& mix)
@@ -207,7 +220,8 @@ TEST_F(SoundDevice, ASecondPlayOfTheSameSoundOverlapsTheFirstAndBothPlayToTheirE
 {
     Signal dog;
     {
-        TDXSound sound;
+        TDXSound sound(NeverSleeps);
+        sound.Open();
         ASSERT_TRUE(sound.Initialized());
         ExpectDeviceFormat();
         TDXWaveList list(sound);
@@ -217,7 +231,7 @@ TEST_F(SoundDevice, ASecondPlayOfTheSameSoundOverlapsTheFirstAndBothPlayToTheirE
         list.Play(DogIndex);
         SDL_Delay(200);
         list.Play(DogIndex);
-        WaitUntilQuiet();
+        WaitUntilQuiet(sound);
     }
     // Same format as the device's, so the device holds the recording sample for sample.
     ASSERT_TRUE(dog == Left(dog_.data() + 44, dog_.size() - 44));
@@ -238,7 +252,8 @@ TEST_F(SoundDevice, TwoSoundsStartedTogetherBothPlayEachAtItsOwnRate)
 {
     Signal dog, dropping;
     {
-        TDXSound sound;
+        TDXSound sound(NeverSleeps);
+        sound.Open();
         ASSERT_TRUE(sound.Initialized());
         ExpectDeviceFormat();
         TDXWaveList list(sound);
@@ -248,7 +263,7 @@ TEST_F(SoundDevice, TwoSoundsStartedTogetherBothPlayEachAtItsOwnRate)
         dropping = DeviceSamples(dropping_);
         list.Play(DogIndex);
         list.Play(DroppingIndex);
-        WaitUntilQuiet();
+        WaitUntilQuiet(sound);
     }
     // 3431 samples at 22050 Hz last as long as twice as many at the device's 44100 Hz.
     EXPECT_NEAR(static_cast<double>(dropping.size()), 2.0 * 3431, 4.0);
@@ -267,7 +282,8 @@ TEST_F(SoundDevice, MutingSilencesAPlayWithoutStoppingIt)
 {
     Signal dog;
     {
-        TDXSound sound;
+        TDXSound sound(NeverSleeps);
+        sound.Open();
         ASSERT_TRUE(sound.Initialized());
         TDXWaveList list(sound);
         list.Add(dropping_);
@@ -278,7 +294,7 @@ TEST_F(SoundDevice, MutingSilencesAPlayWithoutStoppingIt)
         sound.SetMuted(true);
         SDL_Delay(300);
         sound.SetMuted(false);
-        WaitUntilQuiet();
+        WaitUntilQuiet(sound);
     }
     const Signal mix = Capture();
     const std::size_t start = FindPlay(mix, dog, FirstSound(mix), 1000, 4000);
@@ -299,10 +315,74 @@ TEST_F(SoundDevice, MutingSilencesAPlayWithoutStoppingIt)
     EXPECT_EQ(differing, 0u);
 }
 
+// How late a play may start in what a device writes from the moment it opens for it: at once,
+// with room for a busy machine, and still too little for a play that waits for anything else.
+constexpr std::size_t StartsWithinSamples = 4410;  // 0.1 s
+
+TEST_F(SoundDevice, APlayAskedForBeforeTheDeviceOpensPlaysWholeOnceItIs)
+{
+    Signal dog;
+    {
+        TDXSound sound(NeverSleeps);
+        TDXWaveList list(sound);
+        list.Add(dropping_);
+        list.Add(dog_);
+        list.Play(DogIndex);
+        sound.Open();
+        ASSERT_TRUE(sound.Initialized());
+        dog = DeviceSamples(dog_);
+        WaitUntilQuiet(sound);
+    }
+    const Signal mix = Capture();
+    const std::size_t at = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
+    EXPECT_LE(at, StartsWithinSamples) << "the play did not start as the device opened";
+    ASSERT_GE(mix.size(), at + dog.size());
+    EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, at}})), 1) << "the mix is the one whole play and nothing else";
+}
+
+// A device that has slept wakes for the next play: SDL's audio let go meanwhile, the play
+// heard from the start of what the woken device writes (the disk driver starts its file anew
+// as it opens), to its end, and muted still if it was muted before the sleep.
+TEST_F(SoundDevice, ASleepingDeviceWakesForAPlayAndStartsItAtOnce)
+{
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted before the sleep" : "not muted");
+        Signal dog;
+        {
+            TDXSound sound(SleepsSoon);
+            TDXWaveList list(sound);
+            list.Add(dropping_);
+            list.Add(dog_);
+            sound.Open();
+            ASSERT_TRUE(sound.Initialized());
+            dog = DeviceSamples(dog_);
+            sound.SetMuted(muted);
+            ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device never slept in the quiet";
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio, mixing thread and all, goes while it sleeps";
+
+            list.Play(DogIndex);
+            ASSERT_EQ(sound.Playing(), 1) << "the play did not wake the device";
+            ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device did not sleep again after the play";
+        }
+        const Signal mix = Capture();
+        ASSERT_GE(mix.size(), dog.size()) << "the woken device wrote less than the play";
+        if (muted) {
+            EXPECT_EQ(*std::max_element(mix.begin(), mix.end()), 0) << "the woken device was not muted";
+            EXPECT_EQ(*std::min_element(mix.begin(), mix.end()), 0) << "the woken device was not muted";
+            continue;
+        }
+        const std::size_t at = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
+        EXPECT_LE(at, StartsWithinSamples) << "the play started late after the wake";
+        ASSERT_GE(mix.size(), at + dog.size()) << "the device fell asleep before the play ended";
+        EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, at}})), 1) << "the mix is the one whole play";
+    }
+}
+
 TEST_F(SoundDevice, PlaysBeyondTheFirstChannelsAllStartAndChannelsAreReused)
 {
     constexpr int Plays = 12;  // more than SDL_mixer's 8 channels to begin with
-    TDXSound sound;
+    TDXSound sound(NeverSleeps);
+    sound.Open();
     ASSERT_TRUE(sound.Initialized());
     TDXWaveList list(sound);
     list.Add(dropping_);
@@ -310,20 +390,21 @@ TEST_F(SoundDevice, PlaysBeyondTheFirstChannelsAllStartAndChannelsAreReused)
 
     for (int k = 0; k < Plays; ++k)
         list.Play(DroppingIndex);
-    EXPECT_EQ(Mix_Playing(-1), Plays);
+    EXPECT_EQ(sound.Playing(), Plays);
     const int grown = Mix_AllocateChannels(-1);
     EXPECT_EQ(grown, Plays);
 
-    WaitUntilQuiet();
+    WaitUntilQuiet(sound);
     for (int k = 0; k < Plays; ++k)
         list.Play(DroppingIndex);
-    EXPECT_EQ(Mix_Playing(-1), Plays);
+    EXPECT_EQ(sound.Playing(), Plays);
     EXPECT_EQ(Mix_AllocateChannels(-1), grown) << "finished channels are taken again";
 }
 
 TEST_F(SoundDevice, RequestsThatCannotPlayDoNothing)
 {
-    TDXSound sound;
+    TDXSound sound(NeverSleeps);
+    sound.Open();
     ASSERT_TRUE(sound.Initialized());
     TDXWaveList list(sound);
     const Bytes notAWave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'J', 'U', 'N', 'K'};
@@ -339,7 +420,7 @@ TEST_F(SoundDevice, RequestsThatCannotPlayDoNothing)
     for (const auto& r : requests) {
         SCOPED_TRACE(testing::Message() << "index " << r.index);
         list.Play(r.index);
-        EXPECT_EQ(Mix_Playing(-1), r.plays ? 1 : 0);
+        EXPECT_EQ(sound.Playing(), r.plays ? 1 : 0);
         Mix_HaltChannel(-1);
     }
 }
@@ -359,6 +440,7 @@ TEST(SoundWithoutDevice, StartsSilentAndEveryCallIsHarmless)
         const ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
         const ScopedEnv file("SDL_DISKAUDIOFILE", c.file);
         TDXSound sound;
+        sound.Open();
         EXPECT_FALSE(sound.Initialized());
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing left half open";
 

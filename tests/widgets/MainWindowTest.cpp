@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <memory>
@@ -75,6 +76,15 @@ private slots:
         QVERIFY(main_->State.DroppingX >= 250 && main_->State.DroppingX <= 349);
         QVERIFY(!main_->TimerSkok->Enabled());
         QVERIFY(main_->TimerPosun->Enabled());
+    }
+
+    void controllerAndSoundStartOnlyOnceThePictureShows()
+    {
+        // Neither is in the first picture, so neither holds it up.
+        main_ = std::make_unique<TMain>();
+        QCOMPARE(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_AUDIO), 0u);
+        main_->show();
+        QVERIFY(WaitUntil([&] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 && main_->DXSound.Initialized(); }));
     }
 
     void pausedSceneStandsStillWhileFramesRun()
@@ -198,7 +208,8 @@ private slots:
         QFETCH(bool, bump);
         QFETCH(int, first);
         ShowMain();
-        QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
+        // The device opens once the first picture shows.
+        QVERIFY(WaitUntil([&] { return main_->DXSound.Initialized(); }));
         GameState& state = main_->State;
         // Dogs step exactly (-7, -1) and the road stands, so the next step decides it all.
         state.DogJitter = 1;
@@ -214,7 +225,7 @@ private slots:
         QVERIFY(WaitUntil([&] { return state.Dogs[0].X != 307; }));
         state.Paused = true;
         QCOMPARE(state.Score, (dog0 ? 10 : 0) + (dog1 ? 10 : 0) - (dropping ? 100 : 0));
-        QCOMPARE(Mix_Playing(-1), sounds);
+        QCOMPARE(main_->DXSound.Playing(), sounds);
         if (first >= 0) {
             QVERIFY(DecodedLength(Recording::DogSound) != DecodedLength(Recording::DroppingSound));
             QVERIFY(Mix_GetChunk(0) != nullptr);

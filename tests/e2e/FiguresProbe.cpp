@@ -271,6 +271,7 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         againstPeer([](const LoopFigures& f) { return f.playing.Together(); }).c_str());
     Row("  wake-ups a second", Format("%.0f", game.playing.wakeups),
         ofPeer([](const LoopFigures& f) { return Format("%.0f", f.playing.wakeups); }), "");
+    std::printf("    by thread: %s\n", ThreadsText(game.playing).c_str());
     if (!onWayland)
         Row("  updates / frames a second", Format("%.1f / %.1f", game.playing.updates, game.playing.frames),
             ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.playing.updates, f.playing.frames); }),

@@ -68,8 +68,12 @@ public:
     void Click(QPoint onScreen) override
     {
         Pointer pointer(server_.Connection());
-        pointer.MoveTo(onScreen);
+        if (compositor_ != nullptr && onScreen != pointerAt_)
+            BringThePointerTo(pointer, onScreen);
+        else
+            pointer.MoveTo(onScreen);
         pointer.Click();
+        pointerAt_ = onScreen;
     }
 
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override
@@ -85,11 +89,40 @@ public:
     std::string GameErrors() const override { return game_ ? game_->ErrorOutput() : std::string(); }
 
 private:
+    // A nested compositor takes the pointer's motion in its own time, and on a busy machine
+    // now and then not at all: the press goes only once it draws its pointer there (or what
+    // lies there shows the pointer over it), and the motion goes again until it does.
+    void BringThePointerTo(Pointer& pointer, QPoint onScreen)
+    {
+        constexpr QSize UnderThePointer{24, 24};
+        constexpr auto MotionTimeout = std::chrono::seconds(10);
+        constexpr auto MoveAgainAfter = std::chrono::milliseconds(500);
+        const QRect around = QRect(onScreen, UnderThePointer) & QRect(0, 0, server_.Width(), server_.Height());
+        const QImage before = Grab(server_.Connection(), server_.Root(), around);
+        auto movedAt = std::chrono::steady_clock::now();
+        pointer.MoveTo(onScreen);
+        const bool arrived = server_.PumpUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() - movedAt >= MoveAgainAfter) {
+                    pointer.MoveTo(onScreen + QPoint(1, 0));
+                    pointer.MoveTo(onScreen);
+                    movedAt = std::chrono::steady_clock::now();
+                }
+                return Grab(server_.Connection(), server_.Root(), around) != before;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(MotionTimeout));
+        if (!arrived)
+            throw std::runtime_error("the compositor never showed its pointer at " + std::to_string(onScreen.x()) + ","
+                                     + std::to_string(onScreen.y()));
+    }
+
+
     std::filesystem::path workDir_;
     XServer server_;
     Keyboard keyboard_;
     std::unique_ptr<WaylandCompositor> compositor_;
     std::unique_ptr<Game> game_;
+    std::optional<QPoint> pointerAt_;  // where our last click went
 };
 
 // sway, headless: its screen read with grim, keys through wtype, clicks through its seat.

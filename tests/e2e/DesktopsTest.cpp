@@ -28,6 +28,7 @@ constexpr QRect MenuBand{0, 0, PictureWidth, PictureHeight / 2};
 constexpr QMargins WindowAroundThePicture{40, 100, 40, 40};
 // "Soubor", the first title, in the menu bar just above the picture.
 constexpr QPoint FirstTitle{24, -11};
+// How far from the window's left edge the first menu may drop down, shadow and all.
 constexpr int MenuUnderItsTitle = 24;
 // Two menus of one title: their edges may differ by a shadow's fading in, the next title is 50 pixels on.
 constexpr int SameTitle = 12;

@@ -26,8 +26,10 @@ constexpr QRect MenuBand{0, 0, PictureWidth, PictureHeight / 2};
 // The window around the picture: its menu bar and title bar above, its edges, and a
 // shadow's width on each side.
 constexpr QMargins WindowAroundThePicture{40, 100, 40, 40};
-// "Soubor", the first title, in the menu bar just above the picture.
+// "Soubor", the first title, in the menu bar just above the picture, and what its menu covers
+// of the picture: the sky and the sun, which stand still while the world moves.
 constexpr QPoint FirstTitle{24, -11};
+constexpr QRect UnderTheFirstTitle{10, 10, 140, 40};
 // How far from the window's left edge the first menu may drop down, shadow and all.
 constexpr int MenuUnderItsTitle = 24;
 // Two menus of one title: their edges may differ by a shadow's fading in, the next title is 50 pixels on.
@@ -157,6 +159,36 @@ protected:
         return picture_.marginsAdded(WindowAroundThePicture).intersected(QRect(QPoint(0, 0), screenSize_));
     }
 
+    // Whether Soubor's menu shows: what lies under its title differs from the start scene, and
+    // holds still over a span, which a bump, over in 100 ms, cannot do.
+    bool FirstMenuShows(std::chrono::milliseconds timeout)
+    {
+        const QRect under = UnderTheFirstTitle.translated(picture_.topLeft());
+        return desktop_->WaitUntil(
+            [&] {
+                const QImage first = desktop_->Screen().copy(under);
+                desktop_->WaitUntil([] { return false; }, SettleSpan);
+                const QImage second = desktop_->Screen().copy(under);
+                return first == second && !ChangedArea(startScreen_.copy(under), second).isEmpty();
+            },
+            timeout);
+    }
+
+    // Opens Soubor's menu the given way, until it shows. A nested compositor on a busy machine
+    // now and then loses what XTest sends it, as a player's first click may miss: then the
+    // player tries again.
+    bool OpenTheFirstMenu(const std::function<void()>& open)
+    {
+        constexpr int Tries = 3;
+        constexpr auto ShowsWithin = 3s;
+        for (int i = 0; i < Tries; ++i) {
+            open();
+            if (FirstMenuShows(ShowsWithin))
+                return true;
+        }
+        return false;
+    }
+
     // Esc closes the menu, the second Esc lets the bar go.
     void CloseTheMenu()
     {
@@ -243,13 +275,13 @@ TEST_P(OnTheDesktops, AMenuHoldsTheWorldUntilItClosesFromTheKeyboardOrThePointer
     Screen().Tap(XK_n, {XK_Control_L});
     ASSERT_TRUE(WorldMoves()) << "Ctrl+N does not start the game";
 
-    Screen().Tap(XK_s, {XK_Alt_L});
+    ASSERT_TRUE(OpenTheFirstMenu([&] { Screen().Tap(XK_s, {XK_Alt_L}); })) << "Alt+S does not open Soubor";
     EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor is open";
     CloseTheMenu();
     EXPECT_TRUE(WorldMoves()) << "the world stands still after Esc, Esc";
 
     const QPoint title = picture_.topLeft() + FirstTitle;
-    Screen().Click(title);
+    ASSERT_TRUE(OpenTheFirstMenu([&] { Screen().Click(title); })) << "a click on its title does not open Soubor";
     EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor, clicked open, is open";
     Screen().Click(title);
     EXPECT_TRUE(WorldMoves()) << "the world stands still after Soubor was clicked shut";

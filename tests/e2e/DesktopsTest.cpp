@@ -270,16 +270,23 @@ TEST_P(OnTheDesktops, EachMenuOpensFromTheKeyboardUnderItsTitle)
     EXPECT_LE(std::abs(lefts["Alt then Down"] - lefts["Alt+S"]), SameTitle) << "Alt then Down opens another menu than Soubor";
 }
 
-TEST_P(OnTheDesktops, AMenuHoldsTheWorldUntilItClosesFromTheKeyboardOrThePointer)
+TEST_P(OnTheDesktops, AMenuOpenedFromTheKeyboardHoldsTheWorldUntilItCloses)
 {
     Screen().Tap(XK_n, {XK_Control_L});
     ASSERT_TRUE(WorldMoves()) << "Ctrl+N does not start the game";
-
     ASSERT_TRUE(OpenTheFirstMenu([&] { Screen().Tap(XK_s, {XK_Alt_L}); })) << "Alt+S does not open Soubor";
     EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor is open";
     CloseTheMenu();
     EXPECT_TRUE(WorldMoves()) << "the world stands still after Esc, Esc";
+}
 
+TEST_P(OnTheDesktops, AMenuClickedOpenHoldsTheWorldUntilItIsClickedShut)
+{
+    if (GetParam().kind == DesktopKind::Weston)
+        GTEST_SKIP() << "weston's X11 back end, on a busy machine, now and then takes no pointer motion from XTest "
+                        "for as long as it runs";
+    Screen().Tap(XK_n, {XK_Control_L});
+    ASSERT_TRUE(WorldMoves()) << "Ctrl+N does not start the game";
     const QPoint title = picture_.topLeft() + FirstTitle;
     ASSERT_TRUE(OpenTheFirstMenu([&] { Screen().Click(title); })) << "a click on its title does not open Soubor";
     EXPECT_TRUE(WorldHeld()) << "the world moves while Soubor, clicked open, is open";

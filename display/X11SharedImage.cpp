@@ -56,6 +56,7 @@ struct X11SharedImage::Handles {
     void* memory = nullptr;
     std::size_t imageBytes = 0;
     bool attached = false;
+    std::vector<xcb_rectangle_t> clip;  // kept from frame to frame, so a frame allocates nothing
 
     ~Handles()
     {
@@ -146,8 +147,8 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
     // window in one request, so that no compositor can show part of it, and the server still
     // copies only what changed.
     QRect span;
-    std::vector<xcb_rectangle_t> changed;
-    changed.reserve(areas.size());
+    std::vector<xcb_rectangle_t>& changed = handles_->clip;
+    changed.clear();
     for (const QRect& area : areas) {
         const QRect part = area & image.rect();
         if (part.isEmpty())

@@ -219,17 +219,3 @@ std::size_t OwnResidentBytes(pid_t pid)
 {
     return StatusBytes(pid, "RssAnon") + StatusBytes(pid, "RssShmem");
 }
-
-std::vector<std::string> ThreadNames(pid_t pid)
-{
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream file(task.path() / "comm");
-        std::string name;
-        if (std::getline(file, name))
-            names.push_back(name);
-    }
-    return names;
-}

@@ -69,5 +69,3 @@ std::map<std::string, long long> ThreadSwitches(pid_t pid);
 // Of that, what is not backed by a file: its heap and its shared surfaces, which a leak
 // grows, and not the pages of libraries and fonts, which come and go with the page cache.
 std::size_t OwnResidentBytes(pid_t pid);
-// The names its threads have now, as the kernel keeps them (15 characters at most).
-std::vector<std::string> ThreadNames(pid_t pid);

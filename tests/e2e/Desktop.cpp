@@ -42,13 +42,8 @@ public:
         if (compositor_ == nullptr) {
             // The game centres its window once the window manager has framed it: until then the
             // picture has not found its place. Whether it does find it is for the centring scenarios.
-            const QPoint screenCentre(server_.Width() / 2, server_.Height() / 2);
-            server_.PumpUntil(
-                [&] {
-                    const QPoint off = FrameRect(server_.Connection(), game_->MainWindow()).center() - screenCentre;
-                    return std::abs(off.x()) <= CentringTolerance && std::abs(off.y()) <= CentringTolerance;
-                },
-                std::chrono::duration_cast<std::chrono::milliseconds>(StartSceneTimeout));
+            server_.FrameOffCentre(game_->MainWindow(),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(StartSceneTimeout));
         }
         return game_->PictureOnScreen();
     }

@@ -31,9 +31,6 @@ inline constexpr bool SanitizedGame = false;
 inline constexpr const char* GameCaption = "Cyklobuch - nevhodné pro ochránce zvířat";
 inline constexpr int PictureWidth = 640;
 inline constexpr int PictureHeight = 480;
-// How far a centred window's frame may lie from the screen's centre: a frame of odd size has no
-// whole-pixel centre.
-inline constexpr int CentringTolerance = 2;
 // Two repaints closer than this belong to one frame (a frame may be flushed in pieces).
 inline constexpr Time SameFrameMs = 4;
 

@@ -216,15 +216,7 @@ std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
 QPoint PlayThrough::FrameOffCentre(Window window)
 {
     constexpr auto SettleTimeout = 10s;
-    const QPoint screenCentre(XServer::ScreenWidth / 2, XServer::ScreenHeight / 2);
-    QPoint offset;
-    WaitUntil(
-        [&] {
-            offset = FrameRect(server_->Connection(), window).center() - screenCentre;
-            return std::abs(offset.x()) <= CentringTolerance && std::abs(offset.y()) <= CentringTolerance;
-        },
-        SettleTimeout);
-    return offset;
+    return server_->FrameOffCentre(window, SettleTimeout);
 }
 
 std::filesystem::path FailureCamera::ShotFor(const testing::TestInfo& test)

@@ -93,9 +93,8 @@ protected:
     // Frames presented during a span.
     std::size_t FramesDuring(std::chrono::milliseconds span);
 
-    // How far the centre of the window's frame lies from the screen's, once it lies within
-    // CentringTolerance or ten seconds have passed: the window manager frames a window after it
-    // appears, and the game centres the frame only then.
+    // How far the centre of the window's frame lies from the screen's, once it is centred or
+    // ten seconds have passed.
     QPoint FrameOffCentre(Window window);
 
 private:

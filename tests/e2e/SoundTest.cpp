@@ -32,8 +32,8 @@ struct SoundsSetting {
 // SDL names the thread that mixes for an open device "SDLAudioP" and a number.
 bool MixingThreadRuns(pid_t pid)
 {
-    const std::vector<std::string> names = ThreadNames(pid);
-    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with("SDLAudioP"); });
+    const auto threads = ThreadSwitches(pid);
+    return std::any_of(threads.begin(), threads.end(), [](const auto& thread) { return thread.first.starts_with("SDLAudioP"); });
 }
 
 }  // namespace

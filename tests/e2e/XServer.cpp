@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <array>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -173,6 +174,19 @@ void XServer::StartWindowManager(const std::filesystem::path& workDir, WindowMan
 Window XServer::Root() const
 {
     return DefaultRootWindow(display_);
+}
+
+QPoint XServer::FrameOffCentre(Window window, std::chrono::milliseconds timeout)
+{
+    const QPoint screenCentre(Width() / 2, Height() / 2);
+    QPoint offset;
+    PumpUntil(
+        [&] {
+            offset = FrameRect(display_, window).center() - screenCentre;
+            return std::abs(offset.x()) <= CentringTolerance && std::abs(offset.y()) <= CentringTolerance;
+        },
+        timeout);
+    return offset;
 }
 
 std::vector<Window> XServer::ClientWindows() const

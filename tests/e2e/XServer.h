@@ -3,6 +3,8 @@
 #include "ChildProcess.h"
 #include "XTypes.h"
 
+#include <QPoint>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,10 @@ class WindowManagerUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How far a centred window's frame may lie from the screen's centre: a frame of odd size has no
+// whole-pixel centre.
+inline constexpr int CentringTolerance = 2;
 
 // A private X server (Xvfb on a display it picks itself), with openbox managing
 // its windows unless told otherwise, and our own connection to it. Every process
@@ -54,6 +60,10 @@ public:
     // The top-level windows of clients, oldest first: those the window manager manages, or
     // without a window manager the root's children.
     std::vector<Window> ClientWindows() const;
+    // How far the centre of the window's frame lies from the screen's, once it lies within
+    // CentringTolerance or the timeout has passed: the window manager frames a window after it
+    // appears, and the game centres the frame only then.
+    QPoint FrameOffCentre(Window window, std::chrono::milliseconds timeout);
 
     using Listener = std::function<void(const XEvent&)>;
     int Listen(Listener listener);

@@ -157,31 +157,52 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
         changed.push_back({static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
                            static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())});
     }
-    if (!span.isEmpty()) {
-        xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, handles_->context, 0, 0,
-                                static_cast<std::uint32_t>(changed.size()), changed.data());
-        const auto x = static_cast<std::int16_t>(span.x());
-        const auto y = static_cast<std::int16_t>(span.y());
-        xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
-                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(span.width()),
-                          static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, handles_->segment, offset);
-    }
-    // The server answers requests in order: once this one is answered, it has read the image.
-    const auto slot = static_cast<std::size_t>(index);
-    if (reading_[slot])
-        xcb_discard_reply(connection, readMarks_[slot]);  // the new mark comes later and says as much
-    readMarks_[slot] = xcb_get_input_focus(connection).sequence;
-    reading_[slot] = true;
+    if (span.isEmpty())
+        return;
+    xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, handles_->context, 0, 0,
+                            static_cast<std::uint32_t>(changed.size()), changed.data());
+    const auto x = static_cast<std::int16_t>(span.x());
+    const auto y = static_cast<std::int16_t>(span.y());
+    unread_[static_cast<std::size_t>(index)]
+        = xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
+                            static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(span.width()),
+                            static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                            0, handles_->segment, offset)
+              .sequence;
+    // Switching images means the one shown before is drawn on next: ask now when the server
+    // is done with it, so that the answer is in by then. An image shown again, as in a frame
+    // that changed nothing, is not drawn on meanwhile, and needs no answer: the server's
+    // reply would only wake the process.
+    if (index != lastPresented_)
+        SendReadMark();
+    lastPresented_ = index;
     xcb_flush(connection);
+}
+
+void X11SharedImage::SendReadMark()
+{
+    // The server answers requests in order: once this one is answered, it has read every put before it.
+    if (readMark_)
+        xcb_discard_reply(handles_->connection, *readMark_);  // the new mark says as much, later
+    readMark_ = xcb_get_input_focus(handles_->connection).sequence;
 }
 
 bool X11SharedImage::WaitUntilRead(int index)
 {
-    const auto slot = static_cast<std::size_t>(index);
-    if (!reading_[slot])
+    const std::optional<unsigned int> put = unread_[static_cast<std::size_t>(index)];
+    if (!put)
         return true;
-    reading_[slot] = false;
-    std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{readMarks_[slot]}, nullptr));
+    // Sequence numbers wrap: a mark after the put lies less than half the range ahead.
+    if (!readMark_ || static_cast<int>(*readMark_ - *put) < 0) {
+        SendReadMark();
+        xcb_flush(handles_->connection);
+    }
+    const unsigned int mark = *readMark_;
+    readMark_.reset();
+    std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{mark}, nullptr));
+    for (std::optional<unsigned int>& unread : unread_) {
+        if (unread && static_cast<int>(mark - *unread) > 0)
+            unread.reset();
+    }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QWidget;
@@ -39,9 +40,13 @@ private:
     struct Handles;
     explicit X11SharedImage(std::unique_ptr<Handles> handles);
 
+    void SendReadMark();
+
     std::unique_ptr<Handles> handles_;
     std::array<QImage, ImageCount> images_;
-    // The request after each image's last presentation; its reply means the server is done.
-    std::array<unsigned int, ImageCount> readMarks_{};
-    std::array<bool, ImageCount> reading_{};
+    // Each image's last put that the server may not have read yet.
+    std::array<std::optional<unsigned int>, ImageCount> unread_{};
+    // A request whose reply is still to come: once it comes, the server has read every put before it.
+    std::optional<unsigned int> readMark_;
+    int lastPresented_ = -1;
 };

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 
 PreciseTimer::PreciseTimer(std::function<void()> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler))
@@ -18,15 +19,11 @@ PreciseTimer::PreciseTimer(std::function<void()> handler, QObject* parent)
     if (descriptor_ >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(descriptor_, QSocketNotifier::Read);
         connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
-            // Set again since the loop saw it expire: that moment is still to come.
-            itimerspec left{};
-            timerfd_gettime(descriptor_, &left);
-            if (left.it_value.tv_sec != 0 || left.it_value.tv_nsec != 0)
-                return;
-            // Setting it, even to nothing, also takes back the expiry that woke the loop.
-            const itimerspec disarmed{};
-            timerfd_settime(descriptor_, 0, &disarmed, nullptr);
-            Fire();
+            // Reading takes back the expiry that woke the loop. Nothing to read means it
+            // was set again since the loop saw it expire: that moment is still to come.
+            std::uint64_t expiries = 0;
+            if (read(descriptor_, &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries))
+                Fire();
         });
         return;
     }

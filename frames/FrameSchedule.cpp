@@ -14,7 +14,8 @@ void FrameSchedule::SetPeriod(Duration period)
 FrameSchedule::Duration FrameSchedule::Margin() const
 {
     // Never more than a period: a frame that costs more still starts no earlier than the last one was shown.
-    return std::min(*std::max_element(costs_.begin(), costs_.end()) + Allowance, period_);
+    const Duration longest = *std::max_element(costs_.begin(), costs_.end());
+    return std::clamp(longest - Leeway, Duration::zero(), period_);
 }
 
 FrameSchedule::TimePoint FrameSchedule::TickAtOrAfter(TimePoint time) const
@@ -28,7 +29,7 @@ FrameSchedule::TimePoint FrameSchedule::TickAtOrAfter(TimePoint time) const
 FrameSchedule::TimePoint FrameSchedule::PlanStart(TimePoint now)
 {
     if (!anchor_) {
-        // The first frame starts at once, a margin ahead of the first tick.
+        // The first frame starts at once, its margin ahead of the first tick.
         anchor_ = now + Margin();
         return now;
     }
@@ -45,17 +46,14 @@ FrameSchedule::TimePoint FrameSchedule::Ready(TimePoint now)
         nextCost_ = (nextCost_ + 1) % costs_.size();
         started_.reset();
     }
-    TimePoint tick = TickAtOrAfter(now);
-    if (lastShown_) {
-        const TimePoint meant = *lastShown_ + period_;
-        // A little late, it is shown at once: a whole period later would be a frame lost.
-        // It still counts as shown on its tick, so the next frame keeps to its own.
-        if (now > meant && now - meant < period_ / 2) {
-            lastShown_ = meant;
-            return now;
-        }
-        tick = std::max(tick, meant);
+    // The first frame is meant for the first tick.
+    const TimePoint meant = lastShown_ ? *lastShown_ + period_ : *anchor_;
+    // On its tick or a little after, it is shown at once: a whole period later would be
+    // a frame lost. It still counts as shown on its tick, so the next frame keeps to its own.
+    if (now >= meant && now - meant < period_ / 2) {
+        lastShown_ = meant;
+        return now;
     }
-    lastShown_ = tick;
-    return tick;
+    lastShown_ = std::max(TickAtOrAfter(now), meant);
+    return *lastShown_;
 }

@@ -7,8 +7,9 @@
 
 // The wait for the display's vertical blank, in presentation. Qt's raster
 // windows offer no real one, so it keeps to the ticks of the display's refresh
-// period: each frame is shown on a tick, and as the frame loop's pacer it has
-// the next one start just before its tick, so that the wait here is short.
+// period: each frame is shown on a tick or just after, and as the frame loop's
+// pacer it has the next one start on its tick, or just before where frames cost
+// more, so that the wait here is short or none.
 class VBlankWait : public FramePacer {
 public:
     using TimePoint = FrameSchedule::TimePoint;

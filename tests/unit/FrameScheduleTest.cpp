@@ -16,7 +16,7 @@ using Duration = FrameSchedule::Duration;
 using TimePoint = FrameSchedule::TimePoint;
 
 constexpr Duration Period = Duration(1s) / 60;  // as the schedule starts out, and as a 60 Hz screen has it
-constexpr Duration Allowance = FrameSchedule::Allowance;
+constexpr Duration Leeway = FrameSchedule::Leeway;
 
 // Frames on a clock of the test's: each waits in the event loop for its planned
 // start, costs some time, then sleeps to the tick it is shown on.
@@ -43,67 +43,83 @@ struct Loop {
 
 }  // namespace
 
-TEST(FrameSchedule, FramesStartTheirMarginBeforeTheirTicks)
+TEST(FrameSchedule, CheapFramesStartOnTheirTicksAndCostlierOnesTheirMarginBefore)
 {
-    Loop loop;
-    const Loop::Frame first = loop.Run(200us);
-    EXPECT_EQ(first.Shown - first.Start, Allowance) << "nothing learnt yet: the first tick is the allowance away";
-    for (int k = 1; k <= 5; ++k) {
-        const Loop::Frame frame = loop.Run(200us);
-        EXPECT_EQ(frame.Shown, first.Shown + k * Period) << "frame " << k;
-        EXPECT_EQ(frame.Shown - frame.Start, 200us + Allowance) << "frame " << k;
+    struct Case {
+        const char* name;
+        Duration cost;
+        Duration startsEarly;
+        Duration shownLate;
+    };
+    const Case cases[] = {
+        {"cheap", 200us, 0us, 200us},
+        {"as costly as the leeway", Leeway, 0us, Leeway},
+        {"costlier", 3ms, 3ms - Leeway, Leeway},
+    };
+    for (const Case& c : cases) {
+        Loop loop;
+        const Loop::Frame first = loop.Run(c.cost);
+        EXPECT_EQ(first.Shown - first.Start, c.cost) << c.name << ": nothing learnt yet, the first is shown when ready";
+        for (int k = 1; k <= 5; ++k) {
+            const TimePoint tick = first.Start + k * Period;
+            const Loop::Frame frame = loop.Run(c.cost);
+            EXPECT_EQ(frame.Start, tick - c.startsEarly) << c.name << ", frame " << k;
+            EXPECT_EQ(frame.Shown, tick + c.shownLate) << c.name << ", frame " << k;
+        }
     }
 }
 
-TEST(FrameSchedule, FramesWithoutAHeadStartStartOnTheirTicksAndAreShownAtOnce)
+TEST(FrameSchedule, FramesWithoutAHeadStartStartOnTheirTicksWhateverTheyCost)
 {
     Loop loop;
-    TimePoint last;
-    for (int i = 0; i < 3; ++i)
-        last = loop.Run(200us).Shown;
+    const TimePoint firstTick = loop.Run(3ms).Start;
+    for (int i = 0; i < 2; ++i)
+        loop.Run(3ms);
     loop.Schedule.SetHeadStart(false);
-    for (int k = 1; k <= 3; ++k) {
-        const Loop::Frame frame = loop.Run(200us);
-        EXPECT_EQ(frame.Start, last + k * Period) << "frame " << k;
-        EXPECT_EQ(frame.Shown, frame.Start + 200us) << "frame " << k << " needs no second wait";
+    for (int k = 3; k <= 5; ++k) {
+        const Loop::Frame frame = loop.Run(3ms);
+        EXPECT_EQ(frame.Start, firstTick + k * Period) << "frame " << k;
+        EXPECT_EQ(frame.Shown, frame.Start + 3ms) << "frame " << k << " needs no second wait";
     }
     loop.Schedule.SetHeadStart(true);
-    const Loop::Frame early = loop.Run(200us);
-    EXPECT_EQ(early.Shown, last + 4 * Period) << "back on the ticks";
-    EXPECT_EQ(early.Shown - early.Start, 200us + Allowance);
+    const Loop::Frame early = loop.Run(3ms);
+    EXPECT_EQ(early.Start, firstTick + 6 * Period - (3ms - Leeway)) << "its margin early again";
+    EXPECT_EQ(early.Shown, firstTick + 6 * Period + Leeway);
 }
 
 TEST(FrameSchedule, ALateFrameIsShownAtOnceOrOnTheNextTickAndTheNextKeepsItsOwn)
 {
     struct Case {
         const char* name;
-        Duration cost;  // the margin is 700 µs when it starts
+        Duration cost;   // the frames before cost 200 µs, so this one starts on its tick
         Duration woken;  // how late the frame starts
         bool atOnce;
     };
     const Case cases[] = {
         {"a little too long", 2ms, 0us, true},
-        {"just under half a period too long", 700us + Period / 2 - 1us, 0us, true},
-        {"half a period too long", 700us + Period / 2, 0us, false},
+        {"just under half a period too long", Period / 2 - 1us, 0us, true},
+        {"half a period too long", Period / 2, 0us, false},
         {"much too long", 10ms, 0us, false},
         {"woken a little late", 200us, 2ms, true},
         {"woken much too late", 200us, 10ms, false},
     };
     for (const Case& c : cases) {
         Loop loop;
-        TimePoint last;
+        TimePoint lastTick;
         for (int i = 0; i < 3; ++i)
-            last = loop.Run(200us).Shown;
+            lastTick = loop.Run(200us).Start;
         const Loop::Frame late = loop.Run(c.cost, c.woken);
-        const TimePoint itsTick = c.atOnce ? last + Period : last + 2 * Period;
+        const TimePoint itsTick = c.atOnce ? lastTick + Period : lastTick + 2 * Period;
         EXPECT_EQ(late.Shown, c.atOnce ? late.Start + c.cost : itsTick) << c.name;
-        EXPECT_EQ(loop.Schedule.Margin(), std::min(c.cost + Allowance, Period))
+        EXPECT_EQ(loop.Schedule.Margin(), std::clamp(c.cost - Leeway, Duration::zero(), Period))
             << c.name << ": the margin learns what the frame cost, not how late it started";
-        EXPECT_EQ(loop.Run(200us).Shown, itsTick + Period) << c.name << ": the next frame keeps to its tick";
+        const Loop::Frame next = loop.Run(200us);
+        EXPECT_GE(next.Shown, itsTick + Period) << c.name << ": the next frame keeps to its tick";
+        EXPECT_LE(next.Shown, itsTick + Period + Leeway) << c.name << ": the next frame keeps to its tick";
     }
 }
 
-TEST(FrameSchedule, MarginIsTheLongestRecentCostPlusTheAllowance)
+TEST(FrameSchedule, MarginIsWhatTheLongestRecentFrameCostBeyondTheLeeway)
 {
     struct Case {
         const char* name;
@@ -113,9 +129,10 @@ TEST(FrameSchedule, MarginIsTheLongestRecentCostPlusTheAllowance)
     std::vector<Duration> spikeThenQuiet{3ms};
     spikeThenQuiet.insert(spikeThenQuiet.end(), FrameSchedule::RememberedFrames, 100us);
     const Case cases[] = {
-        {"no frame yet", {}, Allowance},
-        {"the longest counts", {100us, 300us, 200us}, 300us + Allowance},
-        {"a spike is forgotten", spikeThenQuiet, 100us + Allowance},
+        {"no frame yet", {}, 0us},
+        {"cheap frames need none", {100us, 300us, Leeway}, 0us},
+        {"the longest counts", {100us, 3ms, 2ms}, 3ms - Leeway},
+        {"a spike is forgotten", spikeThenQuiet, 0us},
         {"never more than a period", {20ms}, Period},
     };
     for (const Case& c : cases) {
@@ -142,11 +159,11 @@ TEST(FrameSchedule, FramesCostingMoreThanAPeriodFollowEachOtherOnOrJustAfterTick
 TEST(FrameSchedule, AfterAPauseTheFramesReturnToTheTicks)
 {
     Loop loop;
-    const TimePoint first = loop.Run(200us).Shown;
+    const Loop::Frame first = loop.Run(200us);
     loop.Now += 1234567us;  // another application was active meanwhile
     const Loop::Frame back = loop.Run(200us);
-    EXPECT_EQ(back.Start, first + 1234567us) << "it starts at once";
-    EXPECT_EQ((back.Shown - first) % Period, Duration::zero());
+    EXPECT_EQ(back.Start, first.Shown + 1234567us) << "it starts at once";
+    EXPECT_EQ((back.Shown - first.Start) % Period, Duration::zero()) << "on a tick";
     EXPECT_LT(back.Shown - back.Start, Period);
 }
 
@@ -226,6 +243,6 @@ TEST(FrameLoop, EachFrameReadsAtItsStartAndIsShownOnItsTick)
         const TimePoint shown = stages[at + 4].second;
         EXPECT_EQ(shown, firstShown + static_cast<int>(i) * Period) << "frame " << i << " is shown on its tick";
         EXPECT_EQ(stages[at + 2].second, stages[at].second) << "frame " << i << " reads as it was planned to start";
-        EXPECT_EQ(shown - stages[at + 2].second, 300us + Allowance) << "frame " << i << " starts its margin early";
+        EXPECT_EQ(shown - stages[at + 2].second, 300us) << "frame " << i << " starts on its tick, and is shown when ready";
     }
 }

@@ -169,14 +169,24 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
                             static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
                             0, handles_->segment, offset)
               .sequence;
-    // Switching images means the one shown before is drawn on next: ask now when the server
-    // is done with it, so that the answer is in by then. An image shown again, as in a frame
-    // that changed nothing, is not drawn on meanwhile, and needs no answer: the server's
-    // reply would only wake the process.
-    if (index != lastPresented_)
-        SendReadMark();
-    lastPresented_ = index;
+    // The next frame is drawn on another image. If no mark since asks after its last put, one
+    // goes out now, so that the answer is in by then; it answers for this put as well, so
+    // while playing a mark goes out every other frame. A frame that changed nothing shows
+    // this image again and needs none: the server's reply would only wake the process.
+    for (int other = 0; other < ImageCount; ++other) {
+        if (other != index && !Covered(other)) {
+            SendReadMark();
+            break;
+        }
+    }
     xcb_flush(connection);
+}
+
+bool X11SharedImage::Covered(int index) const
+{
+    const std::optional<unsigned int> put = unread_[static_cast<std::size_t>(index)];
+    // Sequence numbers wrap: a mark after the put lies less than half the range ahead.
+    return !put || (readMark_ && static_cast<int>(*readMark_ - *put) > 0);
 }
 
 void X11SharedImage::SendReadMark()
@@ -189,11 +199,9 @@ void X11SharedImage::SendReadMark()
 
 bool X11SharedImage::WaitUntilRead(int index)
 {
-    const std::optional<unsigned int> put = unread_[static_cast<std::size_t>(index)];
-    if (!put)
+    if (!unread_[static_cast<std::size_t>(index)])
         return true;
-    // Sequence numbers wrap: a mark after the put lies less than half the range ahead.
-    if (!readMark_ || static_cast<int>(*readMark_ - *put) < 0) {
+    if (!Covered(index)) {
         SendReadMark();
         xcb_flush(handles_->connection);
     }

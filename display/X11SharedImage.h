@@ -41,6 +41,8 @@ private:
     explicit X11SharedImage(std::unique_ptr<Handles> handles);
 
     void SendReadMark();
+    // Does a mark already sent answer for the image's last put?
+    bool Covered(int index) const;
 
     std::unique_ptr<Handles> handles_;
     std::array<QImage, ImageCount> images_;
@@ -48,5 +50,4 @@ private:
     std::array<std::optional<unsigned int>, ImageCount> unread_{};
     // A request whose reply is still to come: once it comes, the server has read every put before it.
     std::optional<unsigned int> readMark_;
-    int lastPresented_ = -1;
 };

@@ -122,14 +122,15 @@ LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const
 {
     const bool onWayland = weston != nullptr;
     LoopFigures figures;
-    figures.playing = MeasureCpu(server, program, weston, CpuSpan);
     // Frames are counted by their repaints, and a bump's move repaints too: so the
-    // rate and the intervals are measured where no dog is run over.
+    // rate and the intervals are measured where no dog is run over. So is the CPU, as
+    // the peer plays no sounds: by then the game's sound device sleeps, and neither
+    // loop pays for a sound.
     SteeringLatency latency(server, program, keys);
     latency.MoveToLane();
     figures.frameRate = program.MeasureFrameRate(FrameRateSpan);
     const std::size_t first = program.FrameTimes().size();
-    server.Pump(PacingSpan);
+    figures.playing = MeasureCpu(server, program, weston, PacingSpan);
     const std::vector<Time>& times = program.FrameTimes();
     figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
                                    server.RefreshRate());

@@ -1,7 +1,8 @@
 // A plain SDL2 game loop drawing the game's frame, for bench/run-e2e-figures to
 // measure beside the game: on every tick of the refresh period it pumps its
 // events, reads the keyboard state, steps the same world, blits the whole frame,
-// presents it and sleeps to the next tick.
+// presents it and sleeps to the next tick. Enter pauses it: it then only pumps
+// its events and sleeps.
 #include "bench/SdlScene.h"
 #include "game/GameState.h"
 #include "game/Pace.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refreshHz));
     const Clock::time_point anchor = Clock::now();
+    bool paused = false;
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -88,10 +90,16 @@ int main(int argc, char** argv)
                 SDL_Quit();
                 return 0;
             }
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN && event.key.repeat == 0)
+                paused = !paused;
         }
-        StepWorld(state, random, ReadSteering());  // what it ran over makes no bump and no sound here
-        scene.BlitFrame(screen, state);
-        SDL_UpdateWindowSurface(window);
+        // Paused, it only wakes on each tick and sends nothing: the least that a loop which
+        // keeps to the refresh can cost, to set beside the game's paused frames.
+        if (!paused) {
+            StepWorld(state, random, ReadSteering());  // what it ran over makes no bump and no sound here
+            scene.BlitFrame(screen, state);
+            SDL_UpdateWindowSurface(window);
+        }
         const auto ticksPassed = (Clock::now() - anchor) / period;
         std::this_thread::sleep_until(anchor + (ticksPassed + 1) * period);
     }

@@ -108,11 +108,12 @@ std::string ThreadsText(const CpuSplit& split)
     return text.empty() ? "none" : text;
 }
 
-// What both loops are measured for while they play.
+// What both loops are measured for.
 struct LoopFigures {
     double firstPicture = 0.0;  // ms, the median of the starts
     double frameRate = 0.0;
     FramePacing pacing;
+    CpuSplit paused;
     CpuSplit playing;
     SteeringLatency::Figures latency;
     PingAnswers pings;  // X11 only: on Wayland the compositor asks its own way
@@ -138,6 +139,14 @@ LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const
     if (!onWayland)
         figures.pings = MeasurePingAnswers(server, program, PingAsks);
     return figures;
+}
+
+// Enter pauses both loops; the game's sound device has slept by the time it is measured.
+CpuSplit MeasurePaused(XServer& server, const Game& program, Keyboard& keys, const Weston* weston)
+{
+    keys.Tap(XK_Return);
+    server.Pump(SettleSpan);
+    return MeasureCpu(server, program, weston, CpuSpan);
 }
 
 std::string LatencyText(const SteeringLatency::Figures& latency)
@@ -214,7 +223,6 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
 
     LoopFigures game;
     game.firstPicture = Median(firstPictures);
-    CpuSplit paused;
     double resident = 0.0;
     {
         Game running(server, workDir, environment);
@@ -225,9 +233,7 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         game = MeasurePlaying(server, running, keys, weston.get());
         game.firstPicture = firstPicture;
         resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
-        keys.Tap(XK_Return);
-        server.Pump(SettleSpan);
-        paused = MeasureCpu(server, running, weston.get(), CpuSpan);
+        game.paused = MeasurePaused(server, running, keys, weston.get());
     }
     std::optional<LoopFigures> peer;
     if (withPeer) {
@@ -236,6 +242,7 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         server.Pump(SettleSpan);
         peer = MeasurePlaying(server, running, keys, nullptr);
         peer->firstPicture = Median(peerFirstPictures);
+        peer->paused = MeasurePaused(server, running, keys, nullptr);
     }
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
@@ -277,14 +284,22 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         Row("  updates / frames a second", Format("%.1f / %.1f", game.playing.updates, game.playing.frames),
             ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.playing.updates, f.playing.frames); }),
             "");
-    Row("CPU paused, the program", share(paused.client), "", "");
-    Row("  the X server", share(paused.server), "", "");
+    const CpuSplit& paused = game.paused;
+    Row("CPU paused, the program", share(paused.client),
+        ofPeer([&](const LoopFigures& f) { return share(f.paused.client); }),
+        againstPeer([](const LoopFigures& f) { return f.paused.client; }).c_str());
+    Row("  the X server", share(paused.server), ofPeer([&](const LoopFigures& f) { return share(f.paused.server); }),
+        "");
     if (onWayland)
-        Row("  weston", share(paused.compositor), "", "");
-    Row("  wake-ups a second", Format("%.0f", paused.wakeups), "", "");
+        Row("  weston", share(paused.compositor), "-", "");
+    Row("  wake-ups a second", Format("%.0f", paused.wakeups),
+        ofPeer([](const LoopFigures& f) { return Format("%.0f", f.paused.wakeups); }), "");
     if (!onWayland)
-        Row("  updates / frames a second", Format("%.1f / %.1f", paused.updates, paused.frames), "", "");
+        Row("  updates / frames a second", Format("%.1f / %.1f", paused.updates, paused.frames),
+            ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.paused.updates, f.paused.frames); }), "");
     std::printf("    by thread: %s\n", ThreadsText(paused).c_str());
+    if (peer)
+        std::printf("    the peer, paused, only wakes on each tick: it draws and sends nothing\n");
     Row("input latency, median/p90/max", LatencyText(game.latency),
         ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "");
     Row("  presses timed", PressesText(game.latency), ofPeer([](const LoopFigures& f) { return PressesText(f.latency); }),

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -172,6 +173,11 @@ bool WaylandSurface::SetUp(QSize size)
     wl_region* nothing = wl_compositor_create_region(compositor_);
     wl_surface_set_input_region(surface_, nothing);
     wl_region_destroy(nothing);
+    // Every pixel is opaque, so the compositor need not draw the window underneath first.
+    wl_region* everything = wl_compositor_create_region(compositor_);
+    wl_region_add(everything, 0, 0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max());
+    wl_surface_set_opaque_region(surface_, everything);
+    wl_region_destroy(everything);
     shown_ = QRect(QPoint(), size);
     return true;
 }

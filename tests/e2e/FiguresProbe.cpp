@@ -11,6 +11,7 @@
 #include "Keyboard.h"
 #include "Percentile.h"
 #include "PingAnswer.h"
+#include "ShmDemo.h"
 #include "SteeringLatency.h"
 #include "Weston.h"
 #include "XServer.h"
@@ -244,6 +245,10 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         peer->firstPicture = Median(peerFirstPictures);
         peer->paused = MeasurePaused(server, running, keys, nullptr);
     }
+    // On Wayland weston's own shared-memory client stands beside the game, after it.
+    std::optional<ShmDemoFigures> demo;
+    if (onWayland)
+        demo = MeasureShmDemo(server, *weston, workDir, CpuSpan);
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
     };
@@ -322,6 +327,10 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     Row("frame intervals, p99/max", intervals(game), ofPeer(intervals), "");
     Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "");
     Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "");
+    if (demo) {
+        std::printf("  weston-simple-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
+                    demo->frameRate, demo->westonCpu);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
 // factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
 // factor on a scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the
-// same frame is measured the same way in the same X server, beside it.
+// same frame is measured the same way in the same X server, beside it; on
+// Wayland, weston's own shared-memory demo client after it.
 #include "ChildProcess.h"
 #include "FramePacing.h"
 #include "Game.h"

@@ -119,8 +119,7 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
     const auto home = workDir_ / "bus-home";
     const auto runtime = workDir_ / "bus-runtime";
     std::filesystem::create_directories(home);
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    MakePrivateFolder(runtime);
     const auto addressFile = workDir_ / "session-bus.address";
     ChildOptions options;
     options.environment = {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),

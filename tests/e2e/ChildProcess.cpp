@@ -158,6 +158,12 @@ std::filesystem::path MakeWorkDir(const std::string& prefix)
     return pattern;
 }
 
+void MakePrivateFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
 std::chrono::duration<double> CpuTime(pid_t pid)
 {
     // The scheduler's nanoseconds on a CPU, thread by thread: /proc/<pid>/stat counts

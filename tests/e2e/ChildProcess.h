@@ -58,6 +58,8 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::steady_clock::dur
 
 // A fresh private folder under the system's temporary folder, for the files of the processes we start.
 std::filesystem::path MakeWorkDir(const std::string& prefix);
+// Makes `folder` if need be, open to its owner alone, as a session's runtime folder must be.
+void MakePrivateFolder(const std::filesystem::path& folder);
 
 // Figures the kernel keeps for a running process.
 // User and system time of all its threads now (one that has ended no longer counts).

@@ -28,8 +28,7 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
     const auto home = workDir / "home";
     const auto runtime = workDir / "runtime";
     std::filesystem::create_directories(home);
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    MakePrivateFolder(runtime);
 
     // What a player's session would give it, and nothing from the test's own environment.
     ChildOptions options;

@@ -18,9 +18,8 @@ Mutter::Mutter(XServer& server, const std::filesystem::path& workDir) : server_(
         throw CompositorUnavailable("dbus-run-session is not installed (Debian: dbus-daemon)");
     const auto runtime = workDir / "mutter-runtime";
     const auto home = workDir / "mutter-home";
-    std::filesystem::create_directories(runtime);
+    MakePrivateFolder(runtime);
     std::filesystem::create_directories(home);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     socket_ = runtime / SocketName;
 
     ChildOptions options;

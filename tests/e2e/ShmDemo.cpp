@@ -23,8 +23,7 @@ ShmDemoFigures MeasureShmDemo(XServer& server, const Weston& weston, const std::
     if (!std::filesystem::exists(ShmDemoBinary))
         throw std::runtime_error("weston-simple-shm is not installed (Debian: weston)");
     const auto runtime = workDir / "shm-demo-runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    MakePrivateFolder(runtime);
     ChildOptions options;
     options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + weston.Socket().string()};
     ChildProcess demo({ShmDemoBinary}, options);

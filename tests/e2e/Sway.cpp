@@ -62,8 +62,7 @@ Sway::Sway(const std::filesystem::path& workDir) : workDir_(workDir), log_(workD
         throw CompositorUnavailable("sway refuses root, and there is no user \"nobody\" or no setpriv to run it as");
     private_ = MakeWorkDir("cyklobuch-sway");
     runtime_ = private_ / "runtime";
-    std::filesystem::create_directories(runtime_);
-    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    MakePrivateFolder(runtime_);
     const auto config = private_ / "sway.config";
     std::ofstream(config) << Configuration;
     for (const auto& folder : {private_, runtime_, config})

@@ -32,9 +32,8 @@ Weston::Weston(XServer& server, const std::filesystem::path& workDir, int scale)
         throw CompositorUnavailable("weston is not installed (Debian: weston)");
     const auto runtime = workDir / "weston-runtime";
     const auto home = workDir / "weston-home";
-    std::filesystem::create_directories(runtime);
+    MakePrivateFolder(runtime);
     std::filesystem::create_directories(home);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     const auto config = workDir / "weston.ini";
     std::ofstream(config) << Configuration;
     socket_ = runtime / SocketName;

@@ -152,8 +152,7 @@ void XServer::StartWindowManager(const std::filesystem::path& workDir, WindowMan
     const auto home = workDir / (std::string(launch.name) + "-home");
     const auto runtime = workDir / (std::string(launch.name) + "-runtime");
     std::filesystem::create_directories(home);
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    MakePrivateFolder(runtime);
     ChildOptions options;
     options.environment = BaseEnvironment(home, displayName_);
     options.environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());

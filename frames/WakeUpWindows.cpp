@@ -11,11 +11,14 @@ namespace {
 
 using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;
 
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, from Windows 10 1803 on; MinGW-w64 10's headers lack it.
+constexpr DWORD HighResolution = 0x2;
+
 // Windows counts due times in 100 ns ticks, a negative one from now. Without its high
 // resolution a timer keeps to the system's tick of some 15 ms, a frame late at 60 Hz.
 HANDLE HighResolutionTimer()
 {
-    return CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    return CreateWaitableTimerExW(nullptr, nullptr, HighResolution, TIMER_ALL_ACCESS);
 }
 
 bool SetTimer(HANDLE timer, WakeUp::TimePoint when)

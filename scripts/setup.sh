@@ -21,6 +21,13 @@ TEST_PACKAGES=(
     dbus-daemon at-spi2-core python3-pyatspi
     kwin-x11 kwin-style-breeze mutter sway wtype grim xfwm4
 )
+# To cross-build the game for Windows, package it and test it under Wine; dpkg-dev unpacks
+# the Debian source packages the libraries are built from.
+WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+    qt6-base-dev-tools qt6-base-private-dev dpkg-dev xz-utils
+    wine wine64 nsis zip
+)
 
 ensure_packages() {
     local missing=()

@@ -149,11 +149,12 @@ void TMain::CreateMenu()
 void TMain::DescribeThePicture()
 {
     DXDraw->setAccessibleName(QStringLiteral("Hrací plocha"));
+    // Said each time the picture gets the focus back, so one sentence; the rules are in the Description.
     DXDraw->setAccessibleDescription(
-        QStringLiteral("Pohled přes řídítka kola na venkovskou silnici, po které k vám běží psi a na které leží výkal. "
-                       "Řídíte šipkami vlevo a vpravo (také klávesami H a L nebo 4 a 6 na numerické klávesnici), "
-                       "Ctrl+N začne novou hru a Enter ji pozastaví."));
-    scoreReadout_ = new ScoreReadout(*DXDraw);
+        QStringLiteral("Jízda na kole po silnici, řídíte šipkami vlevo a vpravo nebo klávesami H a L."));
+    auto* status = new GameStatus(*DXDraw);
+    scoreReadout_ = new ScoreReadout(*status);
+    announcer_ = new Announcer(*status);
 }
 
 void TMain::MenuBarBusyChanged(bool busy)
@@ -248,7 +249,8 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
     if (!State.Paused) {
         PlayEffects(StepWorld(State, Rng, ReadSteering()));
         // Only what was run over changes the points; while they stand, this is one comparison.
-        scoreReadout_->Follow(State.Score);
+        if (scoreReadout_->Follow(State.Score))
+            announcer_->Say(scoreReadout_->Text());
     }
     const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
@@ -271,12 +273,16 @@ void TMain::OpenWhatCanWait()
 void TMain::Novhra1Click()
 {
     NewGame(State, Rng);
+    // The points start again from 0, which the new game says by itself.
     scoreReadout_->Follow(State.Score);
+    announcer_->Say(QStringLiteral("Nová hra"));
 }
 
 void TMain::Pauza1Click()
 {
     TogglePause(State);
+    // Only the screen reader hears it: the menu never shows the pause.
+    announcer_->Say(State.Paused ? QStringLiteral("Pozastaveno") : QStringLiteral("Hra pokračuje"));
 }
 
 void TMain::Konec1Click()
@@ -287,6 +293,7 @@ void TMain::Konec1Click()
 void TMain::Zvuky1Click()
 {
     // The check mark is the sounds flag; Qt has already flipped it.
+    announcer_->Say(Zvuky1->isChecked() ? QStringLiteral("Zvuky zapnuty") : QStringLiteral("Zvuky vypnuty"));
 }
 
 void TMain::Oprogramu1Click()

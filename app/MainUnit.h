@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Announcer.h"
 #include "app/MenuBar.h"
 #include "app/PictureAccessible.h"
 #include "app/Timer.h"
@@ -90,7 +91,8 @@ private:
     // The first picture does not wait for the controller and the sound device: they open
     // on the event loop's next pass after it. A sound asked for before plays once the device is open.
     void OpenWhatCanWait();
-    // What a screen reader hears of the picture: its name, how to play, the points.
+    // What a screen reader hears of the picture: its name, what it is and how to steer,
+    // the points; and the news of the game, as it comes.
     void DescribeThePicture();
     // Frames stop while the menu bar is busy or an error box is open, and run otherwise.
     void HoldFrames();
@@ -101,7 +103,8 @@ private:
     void LetTheMenuBarGo();
 
     FrameComposer composer_;
-    ScoreReadout* scoreReadout_ = nullptr;  // a child of the picture
+    ScoreReadout* scoreReadout_ = nullptr;  // in the game's status, a child of the picture
+    Announcer* announcer_ = nullptr;        // likewise
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     std::optional<FrameHold> frameHold_;
     bool reportShown_ = false;

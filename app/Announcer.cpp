@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <utility>
 
 Announcer::Announcer(GameStatus& status) : QObject(&status), status_(status)
 {
@@ -15,14 +14,21 @@ Announcer::Announcer(GameStatus& status) : QObject(&status), status_(status)
     connect(&spacing_, &QTimer::timeout, this, &Announcer::SayWaiting);
 }
 
-void Announcer::Say(const QString& phrase)
+void Announcer::Say(Topic topic, const QString& phrase)
 {
     if (!QAccessible::isActive() || !InFront())
         return;
-    if (spacing_.isActive())
-        waiting_ = phrase;
-    else
+    if (!spacing_.isActive()) {
         SayNow(phrase);
+        return;
+    }
+    Withdraw(topic);
+    waiting_.emplace_back(topic, phrase);
+}
+
+void Announcer::Withdraw(Topic topic)
+{
+    std::erase_if(waiting_, [topic](const auto& waiting) { return waiting.first == topic; });
 }
 
 bool Announcer::InFront() const
@@ -40,9 +46,12 @@ void Announcer::SayNow(const QString& phrase)
 
 void Announcer::SayWaiting()
 {
-    if (waiting_.isEmpty())
+    if (waiting_.empty())
         return;
-    const QString phrase = std::exchange(waiting_, QString());
+    const QString phrase = waiting_.front().second;
+    waiting_.erase(waiting_.begin());
     if (InFront())
         SayNow(phrase);
+    else
+        waiting_.clear();
 }

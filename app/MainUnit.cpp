@@ -9,14 +9,18 @@
 #include "dialogs/PopisUnit.h"
 #include "display/WaylandDialogs.h"
 #include "game/Pace.h"
+#include "input/KeyMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +99,8 @@ TMain::TMain(QWidget* parent)
             reportShown_ = reporting;
             HoldFrames();
         });
+        app->SetKeysKeptFromScreenReader(
+            [this](const QObject* receiver, const QKeyEvent& key) { return SteersUnheard(receiver, key); });
     }
 
     FormCreate();
@@ -102,8 +108,10 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
-    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         app->SetReportGuard({});
+        app->SetKeysKeptFromScreenReader({});
+    }
     // The bar goes only with the window's children, after the members it would reach.
     disconnect(MainMenu1, nullptr, this, nullptr);
     DXDraw->Finalize();
@@ -191,6 +199,23 @@ void TMain::LetTheMenuBarGo()
         DXDraw->setFocus(Qt::OtherFocusReason);
 }
 
+bool TMain::SteersUnheard(const QObject* receiver, const QKeyEvent& key) const
+{
+    // Steering waits for no screen reader, and a screen reader needs none of these keys
+    // over the picture. The keypad stays the screen reader's: Orca reviews the screen with it.
+    constexpr auto Others = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
+    if (QApplication::focusWidget() != DXDraw || (key.modifiers() & Others) != 0)
+        return false;
+    if (receiver != DXDraw && !(receiver->isWindowType() && receiver == windowHandle()))
+        return false;
+    const std::uint32_t code = VirtualKeyOf(key.key(), key.modifiers());
+    const auto steers = [code](InputState state) {
+        const auto& keys = TDXInput::Assigns[IndexOf(state)];
+        return std::ranges::find(keys, code) != keys.end();
+    };
+    return steers(InputState::Left) || steers(InputState::Right);
+}
+
 void TMain::FormCreate()
 {
     State = GameState{};
@@ -250,7 +275,7 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
         PlayEffects(StepWorld(State, Rng, ReadSteering()));
         // Only what was run over changes the points; while they stand, this is one comparison.
         if (scoreReadout_->Follow(State.Score))
-            announcer_->Say(scoreReadout_->Text());
+            announcer_->Say(Announcer::Topic::Points, scoreReadout_->Text());
     }
     const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
@@ -275,14 +300,15 @@ void TMain::Novhra1Click()
     NewGame(State, Rng);
     // The points start again from 0, which the new game says by itself.
     scoreReadout_->Follow(State.Score);
-    announcer_->Say(QStringLiteral("Nová hra"));
+    announcer_->Withdraw(Announcer::Topic::Points);
+    announcer_->Say(Announcer::Topic::Game, QStringLiteral("Nová hra"));
 }
 
 void TMain::Pauza1Click()
 {
     TogglePause(State);
     // Only the screen reader hears it: the menu never shows the pause.
-    announcer_->Say(State.Paused ? QStringLiteral("Pozastaveno") : QStringLiteral("Hra pokračuje"));
+    announcer_->Say(Announcer::Topic::Game, State.Paused ? QStringLiteral("Pozastaveno") : QStringLiteral("Hra pokračuje"));
 }
 
 void TMain::Konec1Click()
@@ -293,7 +319,7 @@ void TMain::Konec1Click()
 void TMain::Zvuky1Click()
 {
     // The check mark is the sounds flag; Qt has already flipped it.
-    announcer_->Say(Zvuky1->isChecked() ? QStringLiteral("Zvuky zapnuty") : QStringLiteral("Zvuky vypnuty"));
+    announcer_->Say(Announcer::Topic::Sounds, Zvuky1->isChecked() ? QStringLiteral("Zvuky zapnuty") : QStringLiteral("Zvuky vypnuty"));
 }
 
 void TMain::Oprogramu1Click()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 // The main window. It owns every component of the game, in the order they are
@@ -101,6 +102,8 @@ private:
     void FocusThePicture();
     // A dialog opening over the walked titles (F1, say) ends the walk then and there.
     void LetTheMenuBarGo();
+    // Whether a key event steers the picture, which then takes it past the screen reader.
+    bool SteersUnheard(const QObject* receiver, const QKeyEvent& key) const;
 
     FrameComposer composer_;
     ScoreReadout* scoreReadout_ = nullptr;  // in the game's status, a child of the picture

@@ -35,7 +35,8 @@ bool Announcer::InFront() const
 {
     // Under a dialog the screen reader is reading the dialog, and a menu holds the world.
     const auto* picture = static_cast<const QWidget*>(status_.parent());
-    return picture->window()->isActiveWindow() && QApplication::activePopupWidget() == nullptr;
+    return picture->window()->isActiveWindow() && QApplication::activeModalWidget() == nullptr
+           && QApplication::activePopupWidget() == nullptr;
 }
 
 void Announcer::SayNow(const QString& phrase)

@@ -35,6 +35,7 @@ public:
     Orca(const Orca&) = delete;
     Orca& operator=(const Orca&) = delete;
 
+    pid_t Pid() const { return orca_->Pid(); }
     // For a program's environment: the locale Orca speaks in.
     std::vector<std::string> LocaleEnvironment() const;
     // Everything spoken so far, in order.

@@ -231,6 +231,7 @@ TEST_F(HeardThroughOrca, APlayerHearsThePointsThePauseAndEveryCommand)
     from = SaidSoFar();
     Wait(QuietLook);
     EXPECT_EQ(SaidSoFar(), from) << "said while nothing changed" << WhatWasSaid();
+    RecordProperty("orca_said", Orca::Listed(Said()));
 }
 
 TEST_F(ScreenReader, FindsThePictureNamedAndItsPointsFollowTheGame)

@@ -3,10 +3,12 @@
 // once per change and never per frame, the description's text box named, the menus.
 #include "app/MainUnit.h"
 #include "dialogs/PopisUnit.h"
+#include "input/KeyMap.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <private/qguiapplication_p.h>
@@ -81,6 +83,26 @@ QStringList ItemNames(QWidget* menu)
     }
     return names;
 }
+
+// Stands in for Qt's bridge to a screen reader: it takes every key event that comes from
+// the window system, in front of the game's own filters, and keeps it.
+class KeyHoldingBridge : public QObject {
+public:
+    KeyHoldingBridge() { qApp->installEventFilter(this); }
+    ~KeyHoldingBridge() override { qApp->removeEventFilter(this); }
+
+    QList<int> held;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->spontaneous() && event->type() == QEvent::KeyPress) {
+            held << static_cast<QKeyEvent*>(event)->key();
+            return true;
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -246,6 +268,27 @@ private slots:
         OutwaitTheSpacing();
         QCOMPARE(Said(), (QStringList{QStringLiteral("Hra pokračuje"), QStringLiteral("Hra pokračuje"),
                                       QStringLiteral("Zvuky zapnuty")}));
+    }
+
+    void theSteeringKeysOfThePictureGoPastTheScreenReader()
+    {
+        KeyHoldingBridge bridge;
+        QVERIFY(main_->DXDraw->hasFocus());
+        const KeyboardState& keyboard = main_->DXInput.Keyboard();
+        for (const auto& [key, code] : {std::pair{Qt::Key_Right, VirtualKey::Right}, std::pair{Qt::Key_Left, VirtualKey::Left},
+                                        std::pair{Qt::Key_H, VirtualKey::H}, std::pair{Qt::Key_L, VirtualKey::L}}) {
+            QTest::keyPress(main_->DXDraw, key);
+            QVERIFY2(keyboard.IsDown(code), qPrintable(QKeySequence(key).toString()));
+            QTest::keyRelease(main_->DXDraw, key);
+            QVERIFY(!keyboard.IsDown(code));
+        }
+        QCOMPARE(bridge.held, QList<int>{});
+        // The keypad, with or without NumLock, and every other key are the screen reader's to hear first.
+        QTest::keyPress(main_->DXDraw, Qt::Key_Left, Qt::KeypadModifier);
+        QTest::keyPress(main_->DXDraw, Qt::Key_4, Qt::KeypadModifier);
+        QTest::keyPress(main_->DXDraw, Qt::Key_Up);
+        QTest::keyPress(main_->DXDraw, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(bridge.held, (QList<int>{Qt::Key_Left, Qt::Key_4, Qt::Key_Up, Qt::Key_Control, Qt::Key_L}));
     }
 
     void nothingIsSaidUnderADialog()

@@ -19,6 +19,7 @@ TEST_PACKAGES=(
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev libxcomposite-dev
     desktop-file-utils appstream dpkg-dev debhelper file man-db lintian git
     dbus-daemon at-spi2-core python3-pyatspi
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
     kwin-x11 kwin-style-breeze mutter sway wtype grim xfwm4
 )
 # To cross-build the game for Windows, package it and test it under Wine; dpkg-dev unpacks

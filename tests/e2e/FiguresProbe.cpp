@@ -5,11 +5,14 @@
 // factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
 // factor on a scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the
 // same frame is measured the same way in the same X server, beside it; on
-// Wayland, weston's own shared-memory demo client after it.
+// Wayland, weston's own shared-memory demo client after it. With --screen-reader the
+// game is measured without a screen reader and with Orca attached, in turn.
+#include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
 #include "Game.h"
 #include "Keyboard.h"
+#include "Orca.h"
 #include "Percentile.h"
 #include "PingAnswer.h"
 #include "ShmDemo.h"
@@ -334,12 +337,89 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     }
 }
 
+// What a screen reader costs the game while it is steered: the latency of the steering
+// keys, and the CPU while an arrow is held, its key repeating.
+struct SteeredFigures {
+    SteeringLatency::Figures latency;
+    CpuSplit held;
+    FramePacing pacing;
+    double orcaCpu = -1.0;  // % of one core, while the arrow is held; below 0 without Orca
+};
+
+SteeredFigures MeasureSteered(XServer& server, Keyboard& keys, const std::filesystem::path& workDir,
+                              const GameEnvironment& environment, const Orca* orca)
+{
+    SteeredFigures figures;
+    Game running(server, workDir, environment);
+    running.WaitUntilPlaying();
+    // Orca has found the game once it has named the picture.
+    const auto named = [&] {
+        const auto spoken = orca->Spoken();
+        return std::any_of(spoken.begin(), spoken.end(), [](const Orca::Utterance& u) { return u.text == "Hrací plocha plátno"; });
+    };
+    if (orca != nullptr && !server.PumpUntil(named, FirstFrameTimeout))
+        throw std::runtime_error("Orca never named the game's picture");
+    keys.Tap(XK_n, {XK_Control_L});
+    server.Pump(SettleSpan);
+    SteeringLatency latency(server, running, keys);
+    latency.MoveToLane();
+    figures.latency = latency.Measure(TimedPresses);
+    // Held towards the lane's side, where the handlebars stay at the edge and run over nothing.
+    const std::size_t first = running.FrameTimes().size();
+    const auto orcaBefore = orca != nullptr ? CpuTime(orca->Pid()) : std::chrono::duration<double>{};
+    const auto wallBefore = std::chrono::steady_clock::now();
+    {
+        HeldKey left(keys, XK_Left);
+        figures.held = MeasureCpu(server, running, nullptr, CpuSpan);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+    if (orca != nullptr)
+        figures.orcaCpu = (CpuTime(orca->Pid()) - orcaBefore) / wall * Percent;
+    const std::vector<Time>& times = running.FrameTimes();
+    figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
+                                   server.RefreshRate());
+    return figures;
+}
+
+void MeasureUnderScreenReader(const std::filesystem::path& workDir)
+{
+    constexpr int Rounds = 2;
+    XServer server(workDir, WindowManager::Openbox, 1);
+    Keyboard keys(server.Connection());
+    AccessibilityBus bus(workDir, AccessibilityBus::Launch::Immediately);
+    std::vector<SteeredFigures> alone;
+    std::vector<SteeredFigures> heard;
+    for (int round = 0; round < Rounds; ++round) {
+        alone.push_back(MeasureSteered(server, keys, workDir, {}, nullptr));
+        const Orca orca(bus, server.DisplayName(), workDir / ("round-" + std::to_string(round)));
+        GameEnvironment environment;
+        environment.more = bus.ClientEnvironment();
+        heard.push_back(MeasureSteered(server, keys, workDir, environment, &orca));
+    }
+    std::printf("Cyklobuch steered with and without Orca attached (Xvfb %dx%d, refresh %.0f Hz, openbox), %d rounds in turn\n",
+                server.Width(), server.Height(), server.RefreshRate(), Rounds);
+    for (int round = 0; round < Rounds; ++round) {
+        for (const auto& [who, figures] : {std::pair{"without Orca", alone[round]}, std::pair{"with Orca", heard[round]}}) {
+            std::printf("  round %d, %-13s latency %s (%s); Left held: the game %.2f %% of one core, the X server %.2f %%",
+                        round + 1, who, LatencyText(figures.latency).c_str(), PressesText(figures.latency).c_str(),
+                        figures.held.client, figures.held.server);
+            if (figures.orcaCpu >= 0)
+                std::printf(", Orca %.2f %%", figures.orcaCpu);
+            std::printf("; frames over 1.5 periods %zu of %zu\n    by thread: %s\n", figures.pacing.late,
+                        figures.pacing.frames - 1, ThreadsText(figures.held).c_str());
+        }
+        std::printf("  round %d: with Orca / without, the game's CPU with Left held: %.2f\n", round + 1,
+                    heard[round].held.client / alone[round].held.client);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool onWayland = false;
     bool byQt = false;
+    bool screenReader = false;
     int ratio = 1;
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
@@ -348,13 +428,15 @@ int main(int argc, char** argv)
             onWayland = true;
         else if (option == "--by-qt")
             byQt = true;
+        else if (option == "--screen-reader")
+            screenReader = true;
         else if (option == "--ratio=2" || option == "--ratio=3")
             ratio = option.back() - '0';
         else
             understood = false;
     }
-    if (!understood || (byQt && !onWayland)) {
-        std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3]\n");
+    if (!understood || (byQt && !onWayland) || (screenReader && (onWayland || ratio != 1))) {
+        std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] | --screen-reader\n");
         return EXIT_FAILURE;
     }
     const int westonScale = byQt ? 1 : ratio;
@@ -362,7 +444,10 @@ int main(int argc, char** argv)
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir, onWayland, ratio, westonScale);
+        if (screenReader)
+            MeasureUnderScreenReader(workDir);
+        else
+            Measure(workDir, onWayland, ratio, westonScale);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

@@ -3,9 +3,6 @@
 
 include(GNUInstallDirs)
 
-# One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
-set(CYKLOBUCH_APP_ID cz.cyklobuch.cyklobuch)
-
 # Debian keeps games in /usr/games, so its package puts the program there, and debhelper installs
 # the copyright and the changelog from debian/ itself. A plain cmake --install keeps bin/, since
 # /usr/local/bin and ~/.local/bin are on the PATH nearly everywhere and the games folders on
@@ -57,8 +54,7 @@ if(WIN32)
 endif()
 
 if(UNIX AND NOT APPLE)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CYKLOBUCH_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg

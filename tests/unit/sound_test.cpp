@@ -409,8 +409,9 @@ std::chrono::milliseconds PlayLength(const Bytes& wav)
 
 // The device sleeps only once the last sound has been over for the whole quiet the game gives
 // it: counted from the end of the play that ends last, not from the start of the one asked for
-// last. A play cannot end before its length has passed since it was asked for, so the device
-// must be seen awake up to then and a quiet beyond; the time it is found asleep can only come later.
+// last. The quiet is measured from no later than that end (a play's length after it was asked
+// for) to no sooner than the sleep (when the test finds the device asleep), so a busy machine
+// can only lengthen it; a quiet counted from a start falls short by the play's length.
 TEST_F(SoundDevice, TheDeviceStaysAwakeAFullSecondAfterTheLastSoundEnds)
 {
     const struct {
@@ -480,6 +481,7 @@ TEST_F(SoundDevice, AfterWakingInAnotherFormatPlaysKeepTheirPitchAndSpeed)
             dog = DeviceSamples(dog_, channels);
             ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device did not sleep again after the play";
         }
+        // The recording: 16-bit stereo at 44100 Hz, after a 44-byte header.
         const double recordedSeconds = static_cast<double>(dog_.size() - 44) / (44100 * Stereo * 2);
         EXPECT_NEAR(static_cast<double>(dog.size()), recordedSeconds * format.rate, 2.0)
             << "SDL's conversion changed the recording's length";

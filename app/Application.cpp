@@ -12,7 +12,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("cyklobuch"));
     setApplicationVersion(QStringLiteral("0.9"));
     // Lets docks on Wayland match the window to its menu entry and icon.
-    setDesktopFileName(QStringLiteral("cz.cyklobuch.cyklobuch"));
+    setDesktopFileName(QStringLiteral(CYKLOBUCH_APP_ID));
     // The window and the dialogs use the game's own face at 8 points, like the rest of its look.
     setFont(DialogFont());
     setWindowIcon(ProgramIcon());

@@ -3,9 +3,6 @@
 
 include(GNUInstallDirs)
 
-# One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
-set(CYKLOBUCH_APP_ID cz.cyklobuch.cyklobuch)
-
 # Windows has a folder of its own to ship, without the desktop's files.
 if(WIN32)
     include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
@@ -57,8 +54,7 @@ function(cyklobuch_install_compressed source destination name)
 endfunction()
 
 if(UNIX AND NOT APPLE)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CYKLOBUCH_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg

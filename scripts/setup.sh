@@ -27,7 +27,7 @@ TEST_PACKAGES=(
 WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     qt6-base-dev-tools qt6-base-private-dev dpkg-dev xz-utils
-    wine wine64 nsis zip
+    wine64 nsis zip
 )
 
 ensure_packages() {

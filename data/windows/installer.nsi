@@ -2,7 +2,8 @@
 ; programs folder, with a Start-menu entry and an uninstaller that Windows lists among the
 ; installed apps. scripts/build-windows passes VERSION, OUTFILE, ICON and FILES: the list of
 ; the files to install and to remove again, which it writes from the folder that ships.
-Unicode true
+; A 64-bit installer for a 64-bit game, which needs no 32-bit subsystem to run.
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 

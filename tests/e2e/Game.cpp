@@ -63,7 +63,9 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         WatchWindow(window_);
     }
     startedAt_ = std::chrono::steady_clock::now();
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{environment.program}, options);
+    std::vector<std::string> argv{environment.program};
+    argv.insert(argv.end(), environment.arguments.begin(), environment.arguments.end());
+    process_ = std::make_unique<ChildProcess>(argv, options);
 }
 
 Game::~Game()

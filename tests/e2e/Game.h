@@ -49,6 +49,7 @@ struct GameEnvironment {
     int pixelRatio = 1;
     // Another program may stand in, to be measured the same way: a 640x480 picture in a window so captioned.
     std::string program = CYKLOBUCH_GAME;
+    std::vector<std::string> arguments = {};
     std::string caption = GameCaption;
 };
 

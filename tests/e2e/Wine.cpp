@@ -1,0 +1,86 @@
+#include "Wine.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* Wine = "/usr/lib/wine/wine64";
+constexpr const char* WineServer = "/usr/lib/wine/wineserver64";
+constexpr auto NewPrefixTimeout = std::chrono::minutes(3);
+constexpr auto EndTimeout = std::chrono::seconds(30);
+
+}  // namespace
+
+WinePrefix::WinePrefix(std::filesystem::path folder) : folder_(std::move(folder))
+{
+    if (std::filesystem::exists(folder_ / "system.reg"))
+        return;
+    std::filesystem::create_directories(folder_.parent_path());
+    const auto made = Run({"wineboot", "--init"}, "", folder_.parent_path() / "wineboot.log", NewPrefixTimeout);
+    if (!made || !made->exited || made->code != 0)
+        throw std::runtime_error("Wine could not make its prefix in " + folder_.string() + "; see "
+                                 + (folder_.parent_path() / "wineboot.log").string());
+    EndAll();
+}
+
+WinePrefix::~WinePrefix()
+{
+    EndAll();
+}
+
+std::vector<std::string> WinePrefix::Environment() const
+{
+    return {"WINEPREFIX=" + folder_.string(), "WINEDEBUG=-all",
+            // No .NET and no browser engine, which Wine would offer to download, and no audio
+            // driver, so that no sound device is there, as on a Windows machine without one.
+            "WINEDLLOVERRIDES=mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"};
+}
+
+std::optional<ExitStatus> WinePrefix::Run(const std::vector<std::string>& windowsCommand, const std::string& display,
+                                          const std::filesystem::path& log, std::chrono::milliseconds timeout) const
+{
+    ChildOptions options;
+    options.environment = Environment();
+    options.environment.push_back("HOME=" + folder_.parent_path().string());
+    options.environment.push_back("PATH=/usr/bin:/bin");
+    if (!display.empty())
+        options.environment.push_back("DISPLAY=" + display);
+    options.stdoutFile = log;
+    options.stderrFile = log;
+    std::vector<std::string> argv{Wine};
+    argv.insert(argv.end(), windowsCommand.begin(), windowsCommand.end());
+    ChildProcess program(argv, options);
+    return program.WaitForExit(timeout);
+}
+
+std::filesystem::path WinePrefix::OnDriveC(const std::string& windowsPath) const
+{
+    std::string path = windowsPath;
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return folder_ / "drive_c" / path;
+}
+
+void WinePrefix::EndAll() const
+{
+    ChildOptions options;
+    options.environment = {"WINEPREFIX=" + folder_.string()};
+    ChildProcess kill({WineServer, "-k"}, options);
+    kill.WaitForExit(EndTimeout);
+    // -w waits until the prefix's server, and with it every process of the prefix, is gone.
+    ChildProcess wait({WineServer, "-w"}, options);
+    wait.WaitForExit(EndTimeout);
+}
+
+GameEnvironment WindowsGame(const WinePrefix& prefix, const std::filesystem::path& program)
+{
+    GameEnvironment environment;
+    environment.program = Wine;
+    environment.arguments = {program.string()};
+    // Unset, SDL looks for Windows' own sound devices, and finds none in the prefix.
+    environment.audioDriver = "";
+    environment.more = prefix.Environment();
+    return environment;
+}

@@ -13,6 +13,14 @@ install(TARGETS cyklobuch RUNTIME DESTINATION .)
 install(FILES ${CYKLOBUCH_WINDOWS_DLLS} DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+# cmake --install --strip strips only what this project builds; the DLLs carry their symbols
+# too, libstdc++'s more than 20 MB of them.
+if(CMAKE_STRIP)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+endif()
 
 # The game's licence and the typeface's, then those of every library shipped beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Cyklobuch.txt)

@@ -138,7 +138,9 @@ build_windows_toolchain() {
         -DFEATURE_commandlinkbutton=OFF -DFEATURE_syntaxhighlighter=OFF -DFEATURE_tablewidget=OFF \
         -DFEATURE_treewidget=OFF -DFEATURE_mimetype=OFF -DFEATURE_sharedmemory=OFF \
         -DFEATURE_systemsemaphore=OFF -DFEATURE_jalalicalendar=OFF -DFEATURE_hijricalendar=OFF \
-        -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_timezone=OFF
+        -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_timezone=OFF \
+        -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_harfbuzz=OFF -DFEATURE_style_stylesheet=OFF -DFEATURE_itemmodeltester=OFF
     times+=("qtbase $((SECONDS - step_started)) s")
 
     step_started=$SECONDS

@@ -31,7 +31,7 @@ namespace {
 constexpr auto WindowTimeout = 10s;
 constexpr auto ExitTimeout = 10s;
 // Windows sets the same glyphs a pixel further on now and then: in the start scene, the score's
-// digit and colon one pixel to the right, 44 pixels of its box. Everything else is the same.
+// digit and colon one pixel to the right, 44 to 52 pixels of its box. Everything else is the same.
 constexpr int ScoreTextDifferingAtMost = 64;
 // The frame rate is counted from the frames that came, so its text may differ between two games.
 constexpr QRect TextsLeftOut[] = {ScoreText, FrameRateText};

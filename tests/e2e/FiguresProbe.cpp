@@ -1,11 +1,12 @@
 // Measures the shipped game from outside, the way the play-through tests see
 // it, and prints the figures bench/run-e2e-figures reports: on X11 under
-// openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
-// pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
-// factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
-// factor on a scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the
-// same frame is measured the same way in the same X server, beside it; on
-// Wayland, weston's own shared-memory demo client after it.
+// openbox, or with --wayland under the compositors players run (WaylandFigures);
+// with --ratio=2 drawn at pixel ratio 2 on a screen twice as dense. On X11 the
+// ratio is Qt's scale factor; on Wayland, as a client of weston with its X11
+// backend, it is weston's output scale, or with --by-qt Qt's scale factor on a
+// scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the same frame is
+// measured the same way in the same X server, beside it; on Wayland, weston's
+// own shared-memory demo client after it.
 #include "ChildProcess.h"
 #include "FramePacing.h"
 #include "Game.h"
@@ -14,6 +15,7 @@
 #include "PingAnswer.h"
 #include "ShmDemo.h"
 #include "SteeringLatency.h"
+#include "WaylandFigures.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -248,8 +250,17 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
     std::optional<ShmDemoFigures> demo;
-    if (onWayland)
-        demo = MeasureShmDemo(server, *weston, workDir, CpuSpan);
+    if (onWayland) {
+        const CallCounter presents(weston->Pid(), "libweston-", "weston_output_finish_frame");
+        const auto runtime = workDir / "shm-demo-runtime";
+        MakePrivateFolder(runtime);
+        const auto start = [&](const std::vector<std::string>& argv) {
+            ChildOptions options;
+            options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + weston->Socket().string()};
+            return std::make_unique<ChildProcess>(argv, options);
+        };
+        demo = MeasureShmDemo(start, weston->Pid(), presents, CpuSpan);
+    }
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
     };
@@ -329,8 +340,8 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "");
     Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "");
     if (demo) {
-        std::printf("  weston-simple-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
-                    demo->frameRate, demo->westonCpu);
+        std::printf("  weston-presentation-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
+                    demo->frameRate, demo->compositorCpu);
     }
 }
 
@@ -353,7 +364,7 @@ int main(int argc, char** argv)
         else
             understood = false;
     }
-    if (!understood || (byQt && !onWayland)) {
+    if (!understood || (byQt && (!onWayland || ratio == 1))) {
         std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3]\n");
         return EXIT_FAILURE;
     }
@@ -362,7 +373,10 @@ int main(int argc, char** argv)
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir, onWayland, ratio, westonScale);
+        if (onWayland && ratio == 1)
+            MeasureOnWayland(workDir);
+        else
+            Measure(workDir, onWayland, ratio, westonScale);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

@@ -58,6 +58,10 @@ public:
     void Present(int index, std::span<const QRect> areas) override;
     bool WaitUntilRead(int index) override;
     void Follow() override;
+    // A compositor would take the buffer on screen once more for nothing, and repaint its
+    // output for it: mutter, which copies what it is given, then lets go of it again, and
+    // each release wakes every thread of Qt's that reads the compositor's messages.
+    bool SendsUnchangedFrames() const override { return false; }
 
 private:
     static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -92,8 +96,6 @@ private:
     std::array<QImage, ImageCount> images_;
     // Per image: the buffer over the whole of it, and over the part that shows while the widget is clipped.
     std::array<std::vector<std::unique_ptr<Buffer>>, ImageCount> buffers_;
-    // The buffer the sub-surface shows, as last attached.
-    const Buffer* attached_ = nullptr;
     // The part of the images that shows, in their device pixels, and where on the window's surface.
     QRect shown_;
     QPoint position_;
@@ -265,11 +267,8 @@ Buffer& WaylandSurface::BufferFor(int index)
     }
     std::erase_if(buffers, [&](const auto& buffer) {
         const bool unused = buffer->Retired && !buffer->Held;
-        if (unused) {
+        if (unused)
             wl_buffer_destroy(buffer->Handle);
-            if (buffer.get() == attached_)
-                attached_ = nullptr;
-        }
         return unused;
     });
     if (found != nullptr)
@@ -294,14 +293,7 @@ void WaylandSurface::Present(int index, std::span<const QRect> areas)
     if (!AttachToWindow())
         return;
     Buffer& buffer = BufferFor(index);
-    // The buffer on screen shown again needs only its damage: attached anew, it would be let
-    // go of once more by compositors that copy it (mutter), and each release wakes every
-    // thread of the toolkit that reads the compositor's messages.
-    if (&buffer != attached_) {
-        wl_surface_attach(surface_, buffer.Handle, 0, 0);
-        buffer.Held = true;
-        attached_ = &buffer;
-    }
+    wl_surface_attach(surface_, buffer.Handle, 0, 0);
     if (damageWhole_) {
         wl_surface_damage_buffer(surface_, 0, 0, shown_.width(), shown_.height());
         damageWhole_ = false;
@@ -312,6 +304,7 @@ void WaylandSurface::Present(int index, std::span<const QRect> areas)
                 wl_surface_damage_buffer(surface_, part.x(), part.y(), part.width(), part.height());
         }
     }
+    buffer.Held = true;
     if (frameCallback_ == nullptr && inStepWithWindow_) {
         frameCallback_ = wl_surface_frame(surface_);
         wl_callback_add_listener(frameCallback_, &FrameListener, this);

@@ -45,11 +45,6 @@ constexpr double ReaderWakesPaused = 5.0;    // a second, fewer
 constexpr double Percent = 100.0;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 
-// What Qt's EGL buffer integration brings in: Mesa's EGL, its software driver and LLVM.
-constexpr const char* GlDriverLibraries[] = {"libEGL_mesa", "swrast_dri", "libgallium", "libLLVM"};
-// Qt's own title bars on Wayland.
-constexpr const char* QtDecorations = "/wayland-decoration-client/";
-
 // One desktop a player runs the game on, with the game started on it and showing its
 // start scene, driven and measured from outside. Everything ends with the object.
 class PlayerSession {
@@ -113,14 +108,7 @@ public:
     std::uint64_t Frames() const override { return presents_->Count(); }
     const char* Reader() const override { return "WaylandEventThr"; }
 
-    std::string TitleBar() const override
-    {
-        for (const std::string& file : MappedFiles(Game())) {
-            if (file.find(QtDecorations) != std::string::npos)
-                return "Qt";
-        }
-        return compositor_;
-    }
+    std::string TitleBar() const override { return LoadsQtTitleBars(Game()) ? "Qt" : compositor_; }
 
     std::optional<ShmDemoFigures> MeasureDemo() override
     {
@@ -345,17 +333,6 @@ struct Column {
     std::optional<ShmDemoFigures> demo;
 };
 
-bool MapsGlDriver(pid_t pid)
-{
-    for (const std::string& file : MappedFiles(pid)) {
-        for (const char* library : GlDriverLibraries) {
-            if (file.find(library) != std::string::npos)
-                return true;
-        }
-    }
-    return false;
-}
-
 void Play(PlayerSession& session, Column& column)
 {
     session.Tap(XK_n, {XK_Control_L});
@@ -365,7 +342,7 @@ void Play(PlayerSession& session, Column& column)
     session.Wait(SettleSpan);
     column.playing = MeasureOver(session, PlayingSpan);
     column.residentMiB = static_cast<double>(ResidentBytes(session.Game())) / BytesPerMiB;
-    column.glDriver = MapsGlDriver(session.Game());
+    column.glDriver = LoadsGlDriver(session.Game());
     column.titleBar = session.TitleBar();
     session.Tap(XK_Return);
     if (!Reaches(session, false))

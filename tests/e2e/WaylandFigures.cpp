@@ -36,7 +36,8 @@ constexpr auto PausedSpan = 5000ms;
 constexpr auto DemoSpan = 5000ms;
 constexpr auto StateTimeout = 10000ms;
 constexpr auto StateProbe = 500ms;
-constexpr std::uint64_t FramesToCallItShown = 30;
+// The paused start scene sends a frame when it first shows and when its frame-rate text changes.
+constexpr std::uint64_t FramesToCallItShown = 1;
 // Qt's threads that read the window system's messages wake for each one. While playing the
 // game hears from it every frame or two (X11: a read mark, Wayland: a buffer let go of);
 // while paused, hardly ever.
@@ -125,7 +126,7 @@ protected:
     {
     }
 
-    // Counts the compositor's frames, then starts the game and waits for its first frames.
+    // Counts the compositor's frames, then starts the game and waits until its window shows.
     void StartGame(PresentCall presents)
     {
         presents_ = std::make_unique<CallCounter>(Compositor(), presents.library, presents.function);
@@ -138,6 +139,7 @@ protected:
             errors << std::ifstream(workDir_ / "game-stderr.log").rdbuf();
             throw std::runtime_error("the game showed no frames under " + compositor_ + "; its stderr: " + errors.str());
         }
+        std::this_thread::sleep_for(SettleSpan);  // the keyboard's focus on its way
     }
 
     // Whether weston's shared-memory demo is measured after the game.

@@ -4,6 +4,7 @@
 #include "Desktop.h"
 #include "PlayThrough.h"
 #include "Scene.h"
+#include "WaylandCompositor.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
@@ -74,6 +75,7 @@ protected:
         } catch (const DesktopUnavailable& reason) {
             GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
         }
+        emptyScreen_ = desktop_->Screen();
         picture_ = desktop_->StartGame();
         screenSize_ = desktop_->Screen().size();
         // Until the screen shows what the game shows: a compositor may fade a new window in.
@@ -200,6 +202,7 @@ protected:
     std::unique_ptr<Desktop> desktop_;
     QRect picture_;
     QSize screenSize_;
+    QImage emptyScreen_;  // before the game started
     QImage startScreen_;
 };
 
@@ -312,6 +315,29 @@ TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
     }
 }
 
+// The window has a title bar above its menu bar. On X11 the window manager draws it; on
+// Wayland the compositor where it offers to (xdg-decoration: sway, KWin), and then Qt loads
+// no GL driver for a title bar of its own; Qt draws it where the compositor offers none
+// (weston, mutter).
+TEST_P(OnTheDesktops, TheWindowHasATitleBarFromWhoeverOffersOne)
+{
+    // Qt's menu bar alone is some 20 rows high; a title bar adds as many again.
+    constexpr int MenuBarAtMost = 28;
+    const QRect window = ChangedArea(emptyScreen_, startScreen_);
+    EXPECT_LT(window.top(), picture_.top() - MenuBarAtMost)
+        << "no title bar above the menu bar: the window starts " << picture_.top() - window.top()
+        << " rows above its picture";
+    const DesktopKind kind = GetParam().kind;
+    if (kind != DesktopKind::Weston && kind != DesktopKind::MutterWayland && kind != DesktopKind::Sway)
+        return;
+    const bool byTheCompositor = kind == DesktopKind::Sway;
+    EXPECT_EQ(LoadsQtTitleBars(Screen().GamePid()), !byTheCompositor)
+        << (byTheCompositor ? "Qt draws a title bar of its own" : "Qt loaded no title bar of its own");
+    if (byTheCompositor) {
+        EXPECT_FALSE(LoadsGlDriver(Screen().GamePid())) << "the game loads a GL driver it has no use for";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktops, EveryDesktop, NameOf);
 
 struct WindowManagerCase {
@@ -378,66 +404,3 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CentredUnder,
                                          WindowManagerCase{"Xfwm4", WindowManager::Xfwm4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// On Wayland the window's title bar is the compositor's where it offers to draw one
-// (xdg-decoration: sway, KWin), and then Qt loads no GL driver for a title bar of its own;
-// where it offers none (weston, mutter), Qt draws it. Either way there is one.
-struct TitleBarCase {
-    const char* name;
-    DesktopKind kind;
-    bool byTheCompositor;
-};
-
-class TitleBarUnder : public testing::TestWithParam<TitleBarCase> {
-protected:
-    void SetUp() override
-    {
-        workDir_ = MakeWorkDir("cyklobuch-title-bar");
-        try {
-            desktop_ = OpenDesktop(GetParam().kind, workDir_);
-        } catch (const DesktopUnavailable& reason) {
-            GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
-        }
-    }
-
-    void TearDown() override
-    {
-        desktop_.reset();
-        std::error_code ignored;
-        if (!HasFailure())
-            std::filesystem::remove_all(workDir_, ignored);
-        else
-            std::cout << "the logs of the scenario are kept in " << workDir_ << '\n';
-    }
-
-    std::filesystem::path workDir_;
-    std::unique_ptr<Desktop> desktop_;
-};
-
-TEST_P(TitleBarUnder, TheWindowHasOneFromTheCompositorWhereItOffersOne)
-{
-    // Qt's menu bar alone is some 20 rows high; a title bar adds as many again.
-    constexpr int MenuBarAtMost = 28;
-    const QImage empty = desktop_->Screen();
-    const QRect picture = desktop_->StartGame();
-    QRect window;
-    ASSERT_TRUE(desktop_->WaitUntil(
-        [&] {
-            window = ChangedArea(empty, desktop_->Screen());
-            return window.contains(picture) && window.top() < picture.top() - MenuBarAtMost;
-        },
-        ShowTimeout))
-        << "no title bar above the menu bar: the window starts " << picture.top() - window.top()
-        << " rows above its picture";
-    const pid_t game = desktop_->GamePid();
-    EXPECT_EQ(LoadsQtTitleBars(game), !GetParam().byTheCompositor)
-        << (GetParam().byTheCompositor ? "Qt draws a title bar of its own" : "Qt loaded no title bar of its own");
-    if (GetParam().byTheCompositor) {
-        EXPECT_FALSE(LoadsGlDriver(game)) << "the game loads a GL driver it has no use for";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktops, TitleBarUnder,
-                         testing::Values(TitleBarCase{"Weston", DesktopKind::Weston, false},
-                                         TitleBarCase{"MutterWayland", DesktopKind::MutterWayland, false},
-                                         TitleBarCase{"Sway", DesktopKind::Sway, true}),
-                         [](const auto& info) { return std::string(info.param.name); });

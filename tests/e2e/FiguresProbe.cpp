@@ -9,6 +9,7 @@
 // own shared-memory demo client after it.
 #include "ChildProcess.h"
 #include "FramePacing.h"
+#include "Format.h"
 #include "Game.h"
 #include "Keyboard.h"
 #include "Percentile.h"
@@ -171,14 +172,6 @@ std::string PressesText(const SteeringLatency::Figures& latency)
     if (latency.unanswered > 0)
         line += ", " + std::to_string(latency.unanswered) + " unanswered";
     return line;
-}
-
-template <typename... Values>
-std::string Format(const char* format, Values... values)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, values...);
-    return text;
 }
 
 void Row(const char* figure, const std::string& game, const std::string& peer, const char* against)

@@ -2,6 +2,7 @@
 
 #include "CallCounter.h"
 #include "ChildProcess.h"
+#include "Format.h"
 #include "Game.h"
 #include "Keyboard.h"
 #include "Mutter.h"
@@ -263,8 +264,8 @@ Sample Take(const PlayerSession& session)
             CpuTime(session.Compositor()), session.Frames()};
 }
 
-// Per second, or as a share of one core, between two samples; the game's threads in three
-// groups: its window thread (by the program's name), Qt's readers of the window system, the rest.
+// Per second, or as a share of one core, between two samples; of the game's threads, its
+// window thread (it has the program's name) and Qt's readers of the window system apart.
 struct Figures {
     double game = 0.0;
     double gameWindow = 0.0;
@@ -365,14 +366,6 @@ Column Measure(const std::string& name, const std::function<std::unique_ptr<Play
         column.unavailable = error.what();
     }
     return column;
-}
-
-template <typename... Values>
-std::string Format(const char* format, Values... values)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, values...);
-    return text;
 }
 
 void Row(const char* figure, const std::vector<Column>& columns, const std::function<std::string(const Column&)>& text)

@@ -23,4 +23,8 @@ public:
     virtual bool WaitUntilRead(int index) = 0;
     // The control moved inside its window; the picture goes along.
     virtual void Follow() = 0;
+    // Whether a frame that changed nothing goes out all the same, as its top row, so that the
+    // window system sees every frame. Where that only has the window system repaint for
+    // nothing, and wake the game with the answer, it is better left out.
+    virtual bool SendsUnchangedFrames() const { return true; }
 };

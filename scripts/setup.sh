@@ -18,7 +18,7 @@ TEST_PACKAGES=(
     xvfb openbox xdotool x11-utils weston qt6-wayland
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev libxcomposite-dev
     desktop-file-utils appstream dpkg-dev debhelper file man-db lintian git
-    dbus-daemon at-spi2-core python3-pyatspi
+    dbus-daemon at-spi2-core python3-pyatspi python3-gi
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
     kwin-x11 kwin-style-breeze mutter sway wtype grim xfwm4
 )

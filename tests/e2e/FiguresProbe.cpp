@@ -1,15 +1,17 @@
 // Measures the shipped game from outside, the way the play-through tests see
 // it, and prints the figures bench/run-e2e-figures reports: on X11 under
-// openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
-// pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
-// factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
-// factor on a scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the
-// same frame is measured the same way in the same X server, beside it; on
-// Wayland, weston's own shared-memory demo client after it. With --screen-reader the
-// game is measured without a screen reader and with Orca attached, in turn.
+// openbox, or with --wayland under the compositors players run (WaylandFigures);
+// with --ratio=2 drawn at pixel ratio 2 on a screen twice as dense. On X11 the
+// ratio is Qt's scale factor; on Wayland, as a client of weston with its X11
+// backend, it is weston's output scale, or with --by-qt Qt's scale factor on a
+// scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the same frame is
+// measured the same way in the same X server, beside it; on Wayland, weston's
+// own shared-memory demo client after it. With --screen-reader the game is
+// measured without a screen reader and with Orca attached, in turn.
 #include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
+#include "Format.h"
 #include "Game.h"
 #include "Keyboard.h"
 #include "Orca.h"
@@ -17,6 +19,7 @@
 #include "PingAnswer.h"
 #include "ShmDemo.h"
 #include "SteeringLatency.h"
+#include "WaylandFigures.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -174,14 +177,6 @@ std::string PressesText(const SteeringLatency::Figures& latency)
     return line;
 }
 
-template <typename... Values>
-std::string Format(const char* format, Values... values)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, values...);
-    return text;
-}
-
 void Row(const char* figure, const std::string& game, const std::string& peer, const char* against)
 {
     std::printf("  %-34s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), against);
@@ -251,8 +246,17 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
     std::optional<ShmDemoFigures> demo;
-    if (onWayland)
-        demo = MeasureShmDemo(server, *weston, workDir, CpuSpan);
+    if (onWayland) {
+        const CallCounter presents(weston->Pid(), "libweston-", "weston_output_finish_frame");
+        const auto runtime = workDir / "shm-demo-runtime";
+        MakePrivateFolder(runtime);
+        const auto start = [&](const std::vector<std::string>& argv) {
+            ChildOptions options;
+            options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + weston->Socket().string()};
+            return std::make_unique<ChildProcess>(argv, options);
+        };
+        demo = MeasureShmDemo(start, weston->Pid(), presents, CpuSpan);
+    }
     const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
         return peer ? text(*peer) : std::string("-");
     };
@@ -332,8 +336,8 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
     Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "");
     Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "");
     if (demo) {
-        std::printf("  weston-simple-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
-                    demo->frameRate, demo->westonCpu);
+        std::printf("  weston-presentation-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
+                    demo->frameRate, demo->compositorCpu);
     }
 }
 
@@ -435,7 +439,7 @@ int main(int argc, char** argv)
         else
             understood = false;
     }
-    if (!understood || (byQt && !onWayland) || (screenReader && (onWayland || ratio != 1))) {
+    if (!understood || (byQt && (!onWayland || ratio == 1)) || (screenReader && (onWayland || ratio != 1))) {
         std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] | --screen-reader\n");
         return EXIT_FAILURE;
     }
@@ -446,6 +450,8 @@ int main(int argc, char** argv)
         workDir = MakeWorkDir("cyklobuch-figures");
         if (screenReader)
             MeasureUnderScreenReader(workDir);
+        else if (onWayland && ratio == 1)
+            MeasureOnWayland(workDir);
         else
             Measure(workDir, onWayland, ratio, westonScale);
     } catch (const std::exception& error) {

@@ -139,10 +139,12 @@ void Game::NoteFirstFrame(Window window, int height)
 
 void Game::WaitUntilPlaying()
 {
-    if (compositor_ != nullptr)
+    if (compositor_ != nullptr) {
+        // On Wayland a frame that changed nothing goes nowhere: the paused start scene is all there is to see.
         WaitForWaylandPicture();
-    else
-        WaitForX11Window();
+        return;
+    }
+    WaitForX11Window();
     const bool playing = server_.PumpUntil(
         [&] { return firstFrameAt_ && Frames() >= repaintsBeforeFirstFrame_ + FramesToCallItPlaying; },
         std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout));

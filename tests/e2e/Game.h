@@ -64,7 +64,8 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Waits for the main window by its caption, for the focus and for the first frames.
+    // Waits for the main window by its caption, for the focus and for the first frames; on
+    // Wayland for the start scene in the compositor's output.
     void WaitUntilPlaying();
 
     pid_t Pid() const { return process_->Pid(); }

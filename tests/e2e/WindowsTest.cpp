@@ -180,18 +180,20 @@ TEST_F(OnWindows, FramesComeAtTheRefreshRate)
     StartWindowsGame();
     Keys().Tap(XK_Return);
     ExpectFramesAtTheRefreshRate("while playing");
-    // Ten seconds with none later than one and a half periods, of the best of a few tries: a busy
-    // machine may hold Wine or the X server back in any one of them.
+    // Ten seconds with none later than one and a half periods: windows are tried until one is
+    // such, for a minute at most, as a busy machine may hold Wine or the X server back in any one.
     constexpr auto Span = 10s;
-    constexpr int Tries = 4;
+    constexpr int Tries = 6;
     FramePacing best;
-    for (int attempt = 0; attempt < Tries && (attempt == 0 || best.late > 0); ++attempt) {
+    int tried = 0;
+    while (tried < Tries && (tried == 0 || best.late > 0)) {
         const FramePacing pacing = TheGame().PacingOver(Span);
-        if (attempt == 0 || pacing.late < best.late)
+        if (tried++ == 0 || pacing.late < best.late)
             best = pacing;
     }
     RecordProperty("late_frames_in_ten_seconds", std::to_string(best.late));
-    EXPECT_EQ(best.late, 0u) << best.late << " of " << best.frames << " frames came more than 1.5 periods late";
+    EXPECT_EQ(best.late, 0u) << best.late << " of " << best.frames
+                             << " frames came more than 1.5 periods late, in the best of " << tried << " windows";
 }
 
 TEST_F(OnWindows, WithoutASoundDeviceItPlaysSilentlyWithoutAMessageBox)

@@ -21,7 +21,8 @@ constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the poi
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), compositor_(environment.compositor), caption_(environment.caption), ratio_(environment.pixelRatio),
+    : server_(server), compositor_(environment.compositor), caption_(environment.caption),
+      windowTimeout_(environment.windowTimeout), ratio_(environment.pixelRatio),
       picture_(PictureWidth * ratio_, PictureHeight * ratio_),
       stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
 {
@@ -156,7 +157,7 @@ void Game::WaitUntilPlaying()
 void Game::WaitForX11Window()
 {
     Display* display = server_.Connection();
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout);
+    const auto timeout = windowTimeout_;
     const bool shown = server_.PumpUntil(
         [&] {
             for (Window candidate : server_.ClientWindows()) {

@@ -51,6 +51,8 @@ struct GameEnvironment {
     std::string program = CYKLOBUCH_GAME;
     std::vector<std::string> arguments = {};
     std::string caption = GameCaption;
+    // How long it may take to show its window: Wine starts its own services first.
+    std::chrono::seconds windowTimeout{10};
 };
 
 // The shipped game binary, started with a clean environment on the private X
@@ -121,6 +123,7 @@ private:
     XServer& server_;
     const WaylandCompositor* compositor_;
     std::string caption_;
+    std::chrono::milliseconds windowTimeout_;
     int ratio_;
     QSize picture_;
     std::filesystem::path stderrFile_;

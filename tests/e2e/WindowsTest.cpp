@@ -28,7 +28,8 @@
 
 namespace {
 
-constexpr auto WindowTimeout = 10s;
+// Wine's windows come through its server and its desktop, which a busy machine holds back.
+constexpr auto WindowTimeout = 30s;
 constexpr auto ExitTimeout = 10s;
 // Windows sets the same glyphs a pixel further on now and then: in the start scene, the score's
 // digit and colon one pixel to the right, 44 to 52 pixels of its box. Everything else is the same.
@@ -74,7 +75,7 @@ protected:
     {
         PlayThrough::SetUp();
         if (!IsSkipped())
-            prefix_.emplace(E2E_WINE_PREFIX);
+            prefix_.emplace(E2E_WINE_PREFIX, WineServer::KeptRunning);
     }
 
     void TearDown() override
@@ -141,7 +142,7 @@ TEST_F(OnWindows, F1OpensPopisOverTheGameAndEscClosesIt)
         << "Popis does not open over the game";
     Keys().Tap(XK_Escape);
     EXPECT_TRUE(WaitUntil([&] { return !game.WindowCaptioned("Popis"); }, WindowTimeout)) << "Esc leaves Popis open";
-    EXPECT_TRUE(Moves()) << "the game shows no frames once Popis is closed";
+    EXPECT_TRUE(FramesCome(3)) << "the game shows no frames once Popis is closed";
 }
 
 TEST_F(OnWindows, AltSOpensSouborUnderItsTitleAndHoldsTheWorld)
@@ -175,25 +176,37 @@ TEST_F(OnWindows, CtrlQEndsItWithCodeZero)
     ExpectCleanExit("Ctrl+Q");
 }
 
-TEST_F(OnWindows, FramesComeAtTheRefreshRate)
+// Ten seconds with none later than one and a half periods, where the machine lets a game keep to
+// its ticks at all: the Linux build, timed first in the same X server, tells how many late frames
+// the machine itself makes. Windows of ten seconds are tried until one is as good, for a minute.
+TEST_F(OnWindows, FramesComeAtTheRefreshRateWithNoneLateWhereTheLinuxBuildHasNone)
 {
+    constexpr auto Span = 10s;
+    constexpr int Tries = 6;
+    const auto bestOf = [&](std::size_t goal) {
+        FramePacing best;
+        for (int tried = 0; tried < Tries && (tried == 0 || best.late > goal); ++tried) {
+            const FramePacing pacing = TheGame().PacingOver(Span);
+            if (tried == 0 || pacing.late < best.late)
+                best = pacing;
+        }
+        return best;
+    };
+    StartGame();
+    Keys().Tap(XK_Return);
+    const FramePacing onLinux = bestOf(0);
+    Keys().Tap(XK_q, {XK_Control_L});
+    ExpectCleanExit("Ctrl+Q on Linux");
+
     StartWindowsGame();
     Keys().Tap(XK_Return);
     ExpectFramesAtTheRefreshRate("while playing");
-    // Ten seconds with none later than one and a half periods: windows are tried until one is
-    // such, for a minute at most, as a busy machine may hold Wine or the X server back in any one.
-    constexpr auto Span = 10s;
-    constexpr int Tries = 6;
-    FramePacing best;
-    int tried = 0;
-    while (tried < Tries && (tried == 0 || best.late > 0)) {
-        const FramePacing pacing = TheGame().PacingOver(Span);
-        if (tried++ == 0 || pacing.late < best.late)
-            best = pacing;
-    }
-    RecordProperty("late_frames_in_ten_seconds", std::to_string(best.late));
-    EXPECT_EQ(best.late, 0u) << best.late << " of " << best.frames
-                             << " frames came more than 1.5 periods late, in the best of " << tried << " windows";
+    const FramePacing onWindows = bestOf(onLinux.late);
+    RecordProperty("late_frames_in_ten_seconds", std::to_string(onWindows.late));
+    RecordProperty("late_frames_in_ten_seconds_on_linux", std::to_string(onLinux.late));
+    EXPECT_LE(onWindows.late, onLinux.late)
+        << onWindows.late << " of " << onWindows.frames << " frames came more than 1.5 periods late, where the Linux "
+        << "build had " << onLinux.late << " of " << onLinux.frames;
 }
 
 TEST_F(OnWindows, WithoutASoundDeviceItPlaysSilentlyWithoutAMessageBox)

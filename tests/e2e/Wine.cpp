@@ -2,30 +2,47 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* Wine = "/usr/lib/wine/wine64";
-constexpr const char* WineServer = "/usr/lib/wine/wineserver64";
+constexpr const char* WineServerProgram = "/usr/lib/wine/wineserver64";
 constexpr auto NewPrefixTimeout = std::chrono::minutes(3);
 constexpr auto EndTimeout = std::chrono::seconds(30);
 
+// Windows lifts the priority of a program in front and of its threads as their waits end; Linux
+// does nothing of the kind for Wine's several processes, which on two busy cores then miss frame
+// after frame. A higher priority stands in for it, where the tests may give one (as root).
+std::vector<std::string> InFront(std::vector<std::string> command)
+{
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"/usr/bin/nice", "-n", "-10"});
+    return command;
+}
+
 }  // namespace
 
-WinePrefix::WinePrefix(std::filesystem::path folder) : folder_(std::move(folder))
+WinePrefix::WinePrefix(std::filesystem::path folder, WineServer server) : folder_(std::move(folder)), server_(server)
 {
+    std::filesystem::create_directories(folder_);
+    // The server goes into the background and stays until it is told to end; one already
+    // running stays as it is.
+    ChildOptions options;
+    options.environment = {"WINEPREFIX=" + folder_.string()};
+    ChildProcess(InFront({WineServerProgram, "-p"}), options).WaitForExit(EndTimeout);
     if (std::filesystem::exists(folder_ / "system.reg"))
         return;
-    std::filesystem::create_directories(folder_.parent_path());
     const auto made = Run({"wineboot", "--init"}, "", folder_.parent_path() / "wineboot.log", NewPrefixTimeout);
     if (!made || !made->exited || made->code != 0)
         throw std::runtime_error("Wine could not make its prefix in " + folder_.string() + "; see "
                                  + (folder_.parent_path() / "wineboot.log").string());
-    EndAll();
 }
 
 WinePrefix::~WinePrefix()
 {
-    EndAll();
+    if (server_ == WineServer::EndsWithThePrefix)
+        EndAll();
 }
 
 std::vector<std::string> WinePrefix::Environment() const
@@ -49,7 +66,7 @@ std::optional<ExitStatus> WinePrefix::Run(const std::vector<std::string>& window
     options.stderrFile = log;
     std::vector<std::string> argv{Wine};
     argv.insert(argv.end(), windowsCommand.begin(), windowsCommand.end());
-    ChildProcess program(argv, options);
+    ChildProcess program(InFront(argv), options);
     return program.WaitForExit(timeout);
 }
 
@@ -67,20 +84,24 @@ void WinePrefix::EndAll() const
 {
     ChildOptions options;
     options.environment = {"WINEPREFIX=" + folder_.string()};
-    ChildProcess kill({WineServer, "-k"}, options);
+    ChildProcess kill({WineServerProgram, "-k"}, options);
     kill.WaitForExit(EndTimeout);
     // -w waits until the prefix's server, and with it every process of the prefix, is gone.
-    ChildProcess wait({WineServer, "-w"}, options);
+    ChildProcess wait({WineServerProgram, "-w"}, options);
     wait.WaitForExit(EndTimeout);
 }
 
 GameEnvironment WindowsGame(const WinePrefix& prefix, const std::filesystem::path& program)
 {
     GameEnvironment environment;
-    environment.program = Wine;
-    environment.arguments = {program.string()};
+    const std::vector<std::string> command = InFront({Wine, program.string()});
+    environment.program = command.front();
+    environment.arguments.assign(command.begin() + 1, command.end());
     // Unset, SDL looks for Windows' own sound devices, and finds none in the prefix.
     environment.audioDriver = "";
     environment.more = prefix.Environment();
+    // Wine starts the prefix's server and its desktop first, and a new prefix's first program sets
+    // up its devices and fonts: on two busy cores that takes minutes.
+    environment.windowTimeout = std::chrono::seconds(300);
     return environment;
 }

@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+// Whether the prefix's Windows goes on running after the object: its server and its services
+// take a while to start on a busy machine, so scenarios that share a prefix leave them running,
+// and a test of CTest's ends them after the last one.
+enum class WineServer { EndsWithThePrefix, KeptRunning };
+
 // A Wine prefix: the Windows that the Windows build of the game runs on here, its drive C: a
 // folder of ours. The game finds no sound device in it, as on a Windows machine with none:
-// Wine's audio drivers are left out. Every Windows process of the prefix ends with the object.
+// Wine's audio drivers are left out.
 class WinePrefix {
 public:
     // Makes the prefix if the folder holds none yet (Wine takes a while over a new one).
-    explicit WinePrefix(std::filesystem::path folder);
+    explicit WinePrefix(std::filesystem::path folder, WineServer server = WineServer::EndsWithThePrefix);
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
@@ -33,6 +38,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    WineServer server_;
 };
 
 // The Windows game from its folder, started through Wine on the scenario's X server.

@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include "protocols/xdg-decoration-unstable-v1-client-protocol.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace {
 void OnGlobal(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
               std::uint32_t /*version*/)
 {
-    if (std::string_view(interface) == "zxdg_decoration_manager_v1")
+    if (std::string_view(interface) == zxdg_decoration_manager_v1_interface.name)
         *static_cast<bool*>(data) = true;
 }
 

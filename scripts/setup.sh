@@ -7,7 +7,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev
     libsdl2-dev libsdl2-mixer-dev libasound2-dev
     libxcb1-dev libxcb-shm0-dev
-    libwayland-dev qt6-base-private-dev
+    libwayland-dev libwayland-bin qt6-base-private-dev
     fonts-liberation2
 )
 # To run every test tier: unit tests, benchmarks, the game in a private X server, and the

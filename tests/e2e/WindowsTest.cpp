@@ -75,7 +75,7 @@ protected:
     {
         PlayThrough::SetUp();
         if (!IsSkipped())
-            prefix_.emplace(E2E_WINE_PREFIX, WineServer::KeptRunning);
+            prefix_.emplace(E2E_WINE_PREFIX, Server().DisplayName());
     }
 
     void TearDown() override
@@ -243,11 +243,10 @@ class WindowsInstaller : public PlayThrough {};
 TEST_F(WindowsInstaller, InstallsSilentlyForThePlayerStartsAndUninstallsLeavingNothing)
 {
     constexpr auto InstallTimeout = 120s;
-    const WinePrefix prefix(WorkDir() / "wine");
+    const WinePrefix prefix(WorkDir() / "wine", Server().DisplayName());
     const std::filesystem::path driveC = prefix.OnDriveC("");
     const std::set<std::string> before = FilesUnder(driveC);
-    const auto installed = prefix.Run({E2E_WINDOWS_INSTALLER, "/S"}, Server().DisplayName(),
-                                      WorkDir() / "setup.log", InstallTimeout);
+    const auto installed = prefix.Run({E2E_WINDOWS_INSTALLER, "/S"}, WorkDir() / "setup.log", InstallTimeout);
     ASSERT_TRUE(installed && installed->exited && installed->code == 0) << "the silent installer failed";
 
     // For the player alone: under their own folders, with no administrator's rights asked.
@@ -262,7 +261,7 @@ TEST_F(WindowsInstaller, InstallsSilentlyForThePlayerStartsAndUninstallsLeavingN
     EXPECT_TRUE(std::filesystem::exists(*home / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Cyklobuch.lnk"))
         << "no Start-menu entry";
     const auto listed = prefix.Run({"reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\cz.cyklobuch.cyklobuch"},
-                                   "", WorkDir() / "reg-installed.log", InstallTimeout);
+                                   WorkDir() / "reg-installed.log", InstallTimeout);
     EXPECT_TRUE(listed && listed->exited && listed->code == 0) << "no uninstaller among the installed apps";
 
     StartGame(WindowsGame(prefix, folder / "cyklobuch.exe"));
@@ -270,8 +269,7 @@ TEST_F(WindowsInstaller, InstallsSilentlyForThePlayerStartsAndUninstallsLeavingN
     ExpectCleanExit("Ctrl+Q of the installed game");
 
     // The uninstaller runs a copy of itself from the temporary folder and returns at once.
-    const auto uninstalled = prefix.Run({(folder / "uninstall.exe").string(), "/S"}, Server().DisplayName(),
-                                        WorkDir() / "uninstall.log", InstallTimeout);
+    const auto uninstalled = prefix.Run({(folder / "uninstall.exe").string(), "/S"}, WorkDir() / "uninstall.log", InstallTimeout);
     ASSERT_TRUE(uninstalled && uninstalled->exited) << "the uninstaller did not end";
     EXPECT_TRUE(PollUntil([&] { return !std::filesystem::exists(folder); }, InstallTimeout))
         << "the game's folder is still there after uninstalling";
@@ -283,6 +281,6 @@ TEST_F(WindowsInstaller, InstallsSilentlyForThePlayerStartsAndUninstallsLeavingN
     std::erase_if(leftBehind, [](const std::string& file) { return file.find("/Temp/") != std::string::npos; });
     EXPECT_TRUE(leftBehind.empty()) << "uninstalling leaves " << testing::PrintToString(leftBehind);
     const auto unlisted = prefix.Run({"reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\cz.cyklobuch.cyklobuch"},
-                                     "", WorkDir() / "reg-uninstalled.log", InstallTimeout);
+                                     WorkDir() / "reg-uninstalled.log", InstallTimeout);
     EXPECT_TRUE(unlisted && unlisted->exited && unlisted->code != 0) << "the game is still listed among the installed apps";
 }

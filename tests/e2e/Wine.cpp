@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr const char* Wine = "/usr/lib/wine/wine64";
@@ -11,29 +9,21 @@ constexpr const char* WineServerProgram = "/usr/lib/wine/wineserver64";
 constexpr auto NewPrefixTimeout = std::chrono::minutes(3);
 constexpr auto EndTimeout = std::chrono::seconds(30);
 
-// Windows lifts the priority of a program in front and of its threads as their waits end; Linux
-// does nothing of the kind for Wine's several processes, which on two busy cores then miss frame
-// after frame. A higher priority stands in for it, where the tests may give one (as root).
-std::vector<std::string> InFront(std::vector<std::string> command)
-{
-    if (geteuid() == 0)
-        command.insert(command.begin(), {"/usr/bin/nice", "-n", "-10"});
-    return command;
-}
-
 }  // namespace
 
-WinePrefix::WinePrefix(std::filesystem::path folder, WineServer server) : folder_(std::move(folder)), server_(server)
+WinePrefix::WinePrefix(std::filesystem::path folder, std::string display)
+    : folder_(std::move(folder)), display_(std::move(display))
 {
     std::filesystem::create_directories(folder_);
-    // The server goes into the background and stays until it is told to end; one already
-    // running stays as it is.
+    EndAll();
+    // The server goes into the background and stays until it is told to end, so that the
+    // programs run one after another share it.
     ChildOptions options;
     options.environment = {"WINEPREFIX=" + folder_.string()};
-    ChildProcess(InFront({WineServerProgram, "-p"}), options).WaitForExit(EndTimeout);
+    ChildProcess({WineServerProgram, "-p"}, options).WaitForExit(EndTimeout);
     if (std::filesystem::exists(folder_ / "system.reg"))
         return;
-    const auto made = Run({"wineboot", "--init"}, "", folder_.parent_path() / "wineboot.log", NewPrefixTimeout);
+    const auto made = Run({"wineboot", "--init"}, folder_.parent_path() / "wineboot.log", NewPrefixTimeout);
     if (!made || !made->exited || made->code != 0)
         throw std::runtime_error("Wine could not make its prefix in " + folder_.string() + "; see "
                                  + (folder_.parent_path() / "wineboot.log").string());
@@ -41,8 +31,7 @@ WinePrefix::WinePrefix(std::filesystem::path folder, WineServer server) : folder
 
 WinePrefix::~WinePrefix()
 {
-    if (server_ == WineServer::EndsWithThePrefix)
-        EndAll();
+    EndAll();
 }
 
 std::vector<std::string> WinePrefix::Environment() const
@@ -53,20 +42,19 @@ std::vector<std::string> WinePrefix::Environment() const
             "WINEDLLOVERRIDES=mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"};
 }
 
-std::optional<ExitStatus> WinePrefix::Run(const std::vector<std::string>& windowsCommand, const std::string& display,
+std::optional<ExitStatus> WinePrefix::Run(const std::vector<std::string>& windowsCommand,
                                           const std::filesystem::path& log, std::chrono::milliseconds timeout) const
 {
     ChildOptions options;
     options.environment = Environment();
     options.environment.push_back("HOME=" + folder_.parent_path().string());
     options.environment.push_back("PATH=/usr/bin:/bin");
-    if (!display.empty())
-        options.environment.push_back("DISPLAY=" + display);
+    options.environment.push_back("DISPLAY=" + display_);
     options.stdoutFile = log;
     options.stderrFile = log;
     std::vector<std::string> argv{Wine};
     argv.insert(argv.end(), windowsCommand.begin(), windowsCommand.end());
-    ChildProcess program(InFront(argv), options);
+    ChildProcess program(argv, options);
     return program.WaitForExit(timeout);
 }
 
@@ -94,14 +82,12 @@ void WinePrefix::EndAll() const
 GameEnvironment WindowsGame(const WinePrefix& prefix, const std::filesystem::path& program)
 {
     GameEnvironment environment;
-    const std::vector<std::string> command = InFront({Wine, program.string()});
-    environment.program = command.front();
-    environment.arguments.assign(command.begin() + 1, command.end());
+    environment.program = Wine;
+    environment.arguments = {program.string()};
     // Unset, SDL looks for Windows' own sound devices, and finds none in the prefix.
     environment.audioDriver = "";
     environment.more = prefix.Environment();
-    // Wine starts the prefix's server and its desktop first, and a new prefix's first program sets
-    // up its devices and fonts: on two busy cores that takes minutes.
-    environment.windowTimeout = std::chrono::seconds(300);
+    // Wine starts the prefix's desktop and services first, which two busy cores hold back.
+    environment.windowTimeout = std::chrono::seconds(120);
     return environment;
 }

@@ -296,3 +296,18 @@ std::string StartedWith(pid_t pid, const std::string& variable)
     }
     return {};
 }
+
+std::map<pid_t, std::string> ProcessesStartedWith(const std::string& variable, const std::string& value)
+{
+    std::map<pid_t, std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (StartedWith(pid, variable) == value)
+            found[pid] = ThreadName(entry.path());
+    }
+    return found;
+}

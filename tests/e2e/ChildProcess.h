@@ -79,3 +79,5 @@ std::vector<std::string> MappedFiles(pid_t pid);
 std::map<pid_t, std::string> Children(pid_t pid);
 // One variable of the environment it was started with; empty if it has none such.
 std::string StartedWith(pid_t pid, const std::string& variable);
+// The processes now that were started with `variable` set to `value`, by pid, with their names.
+std::map<pid_t, std::string> ProcessesStartedWith(const std::string& variable, const std::string& value);

@@ -48,8 +48,9 @@ constexpr const char* HowToMakeIt = "make it with scripts/build-windows, which l
                                     "or name a zip: --wine=ZIP";
 
 // Where the CPU goes while one build runs, each as a share of one core. Under Wine the game's
-// work is split: its own process, Wine's server, through which every Windows call that waits or
-// talks to another process goes, and Windows' own services; the X server draws for either.
+// work is split between its own process and Wine's server, through which every Windows call
+// that waits or talks to another process goes; the X server draws for either. Windows' own
+// services run beside them, much the same with no game.
 struct CpuShares {
     double game = 0.0;
     double wineServer = 0.0;
@@ -64,7 +65,8 @@ struct CpuShares {
             total += share;
         return total;
     }
-    double Together() const { return game + wineServer + Services() + xServer; }
+    double Together() const { return game + wineServer + xServer; }
+    double WithServices() const { return Together() + Services(); }
 };
 
 struct BuildFigures {
@@ -89,54 +91,75 @@ double MiB(std::size_t bytes)
     return static_cast<double>(bytes) / BytesPerMiB;
 }
 
-// The CPU time of each process so far; one that has ended meanwhile is left out.
-std::map<pid_t, std::chrono::duration<double>> CpuTimes(const std::map<pid_t, std::string>& processes)
+// The CPU time of each thread of each process so far.
+using ThreadTimes = std::map<pid_t, std::map<pid_t, std::chrono::duration<double>>>;
+
+ThreadTimes CpuTimesNow(const std::map<pid_t, std::string>& processes)
 {
-    std::map<pid_t, std::chrono::duration<double>> times;
-    for (const auto& [pid, name] : processes) {
-        try {
-            times[pid] = CpuTime(pid);
-        } catch (const std::runtime_error&) {
-        }
-    }
+    ThreadTimes times;
+    for (const auto& [pid, name] : processes)
+        times[pid] = CpuTimesByThreadId(pid);
     return times;
 }
 
-// The processes a build's CPU is counted over, by pid: under Wine every process of the prefix.
-std::map<pid_t, std::string> Watched(const XServer& server, const Game& game, const WinePrefix* prefix)
+// The share of one core each process took over `span` from now on, the X server's events
+// handled meanwhile. Threads are told apart by their ids, since Wine's processes start and end
+// threads as they go: one that ended meanwhile no longer counts, one that started counts whole.
+std::map<pid_t, double> SharesOver(XServer& server, const std::map<pid_t, std::string>& processes,
+                                   std::chrono::milliseconds span)
+{
+    const ThreadTimes before = CpuTimesNow(processes);
+    const auto wallBefore = std::chrono::steady_clock::now();
+    server.Pump(span);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+    std::map<pid_t, double> shares;
+    for (const auto& [pid, threads] : CpuTimesNow(processes)) {
+        std::chrono::duration<double> spent{0};
+        for (const auto& [thread, onCpu] : threads) {
+            const auto was = before.at(pid).find(thread);
+            spent += onCpu - (was != before.at(pid).end() ? was->second : std::chrono::duration<double>{0});
+        }
+        shares[pid] = spent / wall * Percent;
+    }
+    return shares;
+}
+
+// The processes a build's CPU is counted over, by pid, with their names: the X server's, and
+// under Wine every process of the prefix.
+std::map<pid_t, std::string> Watched(const XServer& server, const WinePrefix* prefix)
 {
     std::map<pid_t, std::string> watched = prefix != nullptr ? prefix->Processes() : std::map<pid_t, std::string>{};
-    watched[game.Pid()] = "the game";
     watched[server.Pid()] = "the X server";
     return watched;
 }
 
+CpuShares Sorted(const std::map<pid_t, double>& shares, const std::map<pid_t, std::string>& watched, pid_t game,
+                 pid_t xServer)
+{
+    CpuShares sorted;
+    for (const auto& [pid, share] : shares) {
+        const std::string& name = watched.at(pid);
+        if (pid == game)
+            sorted.game = share;
+        else if (pid == xServer)
+            sorted.xServer = share;
+        else if (name == WineServerName)
+            sorted.wineServer += share;
+        else
+            sorted.services[name] += share;
+    }
+    return sorted;
+}
+
 CpuShares MeasureShares(XServer& server, const Game& game, const WinePrefix* prefix, std::chrono::milliseconds span)
 {
-    const std::map<pid_t, std::string> watched = Watched(server, game, prefix);
-    const auto before = CpuTimes(watched);
+    std::map<pid_t, std::string> watched = Watched(server, prefix);
+    watched[game.Pid()] = "the game";
     const std::size_t framesBefore = game.Frames();
     const auto wallBefore = std::chrono::steady_clock::now();
-    server.Pump(span);
+    CpuShares shares = Sorted(SharesOver(server, watched, span), watched, game.Pid(), server.Pid());
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
-    const auto after = CpuTimes(watched);
-    CpuShares shares;
     shares.frames = static_cast<double>(game.Frames() - framesBefore) / wall.count();
-    for (const auto& [pid, spent] : after) {
-        const auto was = before.find(pid);
-        if (was == before.end())
-            continue;
-        const double share = (spent - was->second) / wall * Percent;
-        const std::string& name = watched.at(pid);
-        if (pid == game.Pid())
-            shares.game = share;
-        else if (pid == server.Pid())
-            shares.xServer = share;
-        else if (name == WineServerName)
-            shares.wineServer += share;
-        else
-            shares.services[name] += share;
-    }
     return shares;
 }
 
@@ -246,34 +269,43 @@ std::string Starts(const std::vector<double>& starts)
     return text;
 }
 
-void PrintCpu(const char* state, const CpuShares& onLinux, const CpuShares& underWine)
+std::string ByProcess(const CpuShares& shares)
 {
-    Row(Format("CPU %s, the game's process", state), Share(onLinux.game), Share(underWine.game),
-        Ratio(underWine.game, onLinux.game));
-    Row("  Wine's server", "-", Share(underWine.wineServer), "");
-    Row("  Windows' services", "-", Share(underWine.Services()), "");
     std::string byName;
-    for (const auto& [name, share] : underWine.services) {
+    for (const auto& [name, share] : shares.services) {
         if (share < ShownShare)
             continue;
         if (!byName.empty())
             byName += ", ";
         byName += name + " " + Format("%.2f", share);
     }
-    std::printf("    by process: %s\n", byName.empty() ? "none" : byName.c_str());
+    return byName.empty() ? "none" : byName;
+}
+
+void PrintCpu(const char* state, const CpuShares& onLinux, const CpuShares& underWine)
+{
+    Row(Format("CPU %s, the game's process", state), Share(onLinux.game), Share(underWine.game),
+        Ratio(underWine.game, onLinux.game));
+    Row("  Wine's server", "-", Share(underWine.wineServer), "");
     Row("  the X server", Share(onLinux.xServer), Share(underWine.xServer), Ratio(underWine.xServer, onLinux.xServer));
     Row("  together", Share(onLinux.Together()), Share(underWine.Together()),
         Ratio(underWine.Together(), onLinux.Together()));
+    Row("  Windows' services", "-", Share(underWine.Services()), "");
+    std::printf("    by process: %s\n", ByProcess(underWine).c_str());
+    Row("  all of these", Share(onLinux.WithServices()), Share(underWine.WithServices()),
+        Ratio(underWine.WithServices(), onLinux.WithServices()));
     Row("  frames a second", Format("%.1f", onLinux.frames), Format("%.1f", underWine.frames), "");
 }
 
 void Print(const XServer& server, const std::string& wineVersion, const BuildFigures& onLinux,
-           const BuildFigures& underWine)
+           const BuildFigures& underWine, const CpuShares& sessionAlone)
 {
     std::printf("Cyklobuch for Windows under %s beside the Linux build (Xvfb %dx%d, refresh %.0f Hz, openbox),\n"
                 "the two started in turn in the same X server; CPU as a share of one core.\n"
-                "Under Wine the game's work is split over processes: its own, Wine's server (%s) and Windows'\n"
-                "services (explorer.exe, services.exe, winedevice.exe...): each is counted apart, then together.\n\n",
+                "Under Wine the game's work is split over processes: its own, Wine's server (%s), which every\n"
+                "Windows call that waits or talks to another process goes through, and the X server: counted apart,\n"
+                "then together. Windows' services (explorer.exe, services.exe, winedevice.exe...) run beside them,\n"
+                "about as busy with no game: counted apart, then with the rest.\n\n",
                 wineVersion.c_str(), server.Width(), server.Height(), server.RefreshRate(), WineServerName);
     Row("", "the Linux build", "under Wine", "Wine / Linux");
     const double linuxStart = Median(onLinux.starts);
@@ -289,12 +321,16 @@ void Print(const XServer& server, const std::string& wineVersion, const BuildFig
                 Starts(underWine.coldStarts).c_str());
     PrintCpu("playing", onLinux.playing, underWine.playing);
     PrintCpu("paused", onLinux.paused, underWine.paused);
+    Row("CPU with no game, Wine's server", "-", Share(sessionAlone.wineServer), "");
+    Row("  Windows' services", "-", Share(sessionAlone.Services()), "");
+    std::printf("    by process: %s\n", ByProcess(sessionAlone).c_str());
+    Row("  the X server", "-", Share(sessionAlone.xServer), "");
     Row("resident memory, the game's process", Format("%.1f MiB", onLinux.resident),
         Format("%.1f MiB", underWine.resident), Ratio(underWine.resident, onLinux.resident));
     Row("  of that, backed by no file", Format("%.1f MiB", onLinux.ownResident),
         Format("%.1f MiB", underWine.ownResident), Ratio(underWine.ownResident, onLinux.ownResident));
     Row("  Wine's server", "-", Format("%.1f MiB", underWine.serverResident), "");
-    Row("  Windows' services, together", "-", Format("%.1f MiB", underWine.servicesResident), "");
+    Row("  Windows' services, added up", "-", Format("%.1f MiB", underWine.servicesResident), "");
 }
 
 }  // namespace
@@ -324,7 +360,10 @@ void MeasureUnderWine(const std::filesystem::path& workDir, const std::filesyste
         onLinux.starts.push_back(FirstPicture(server, workDir, {}));
         underWine.starts.push_back(FirstPicture(server, workDir, WindowsGame(*prefix, program)));
     }
+    // What Wine's session costs by itself, with no game running in it.
+    const std::map<pid_t, std::string> session = Watched(server, &*prefix);
+    const CpuShares sessionAlone = Sorted(SharesOver(server, session, PausedSpan), session, 0, server.Pid());
     MeasureRunning(server, keys, workDir, {}, nullptr, onLinux);
     MeasureRunning(server, keys, workDir, WindowsGame(*prefix, program), &*prefix, underWine);
-    Print(server, wineVersion, onLinux, underWine);
+    Print(server, wineVersion, onLinux, underWine, sessionAlone);
 }

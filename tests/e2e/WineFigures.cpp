@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ constexpr auto ToolTimeout = 60s;
 constexpr double Percent = 100.0;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 constexpr double ShownShare = 0.005;  // % of one core; less is left out of the list by process
+constexpr const char* WineProgram = "/usr/lib/wine/wine64";
 constexpr const char* WineServerName = "wineserver64";
 constexpr const char* HowToMakeIt = "make it with scripts/build-windows, which leaves it in dist/, and configure "
                                     "the build with -DCYKLOBUCH_WINDOWS_DIST=$PWD/dist as scripts/test does, "
@@ -205,16 +207,22 @@ double FirstPicture(XServer& server, const std::filesystem::path& workDir, const
     return std::chrono::duration<double, std::milli>(*program.FirstFrameAt() - program.StartedAt()).count();
 }
 
-// Runs a tool to its end, its output into `output`.
-void RunTool(const std::vector<std::string>& argv, const std::filesystem::path& output)
+// Runs a tool to its end and gives its output; the work folder it writes into goes at the end,
+// so a failure says what the tool said.
+std::string RunTool(const std::vector<std::string>& argv, const std::filesystem::path& output)
 {
+    if (!std::filesystem::exists(argv.front()))
+        throw std::runtime_error(argv.front() + " is not installed (scripts/setup.sh installs it)");
     ChildOptions options;
     options.stdoutFile = output;
     options.stderrFile = output;
     ChildProcess tool(argv, options);
     const auto status = tool.WaitForExit(ToolTimeout);
+    std::ostringstream said;
+    said << std::ifstream(output).rdbuf();
     if (!status || !status->exited || status->code != 0)
-        throw std::runtime_error(argv.front() + " failed; see " + output.string());
+        throw std::runtime_error(argv.front() + " failed: " + said.str());
+    return said.str();
 }
 
 // The game of the zip, unpacked into `folder` as a player unpacks it.
@@ -236,11 +244,8 @@ std::filesystem::path Unpacked(const std::filesystem::path& zip, const std::file
 
 std::string WineVersion(const std::filesystem::path& workDir)
 {
-    const auto output = workDir / "wine-version.txt";
-    RunTool({"/usr/lib/wine/wine64", "--version"}, output);
-    std::string version;
-    std::getline(std::ifstream(output), version);
-    return version;
+    const std::string said = RunTool({WineProgram, "--version"}, workDir / "wine-version.txt");
+    return said.substr(0, said.find('\n'));
 }
 
 void Row(const std::string& figure, const std::string& onLinux, const std::string& underWine, const std::string& ratio)

@@ -7,7 +7,8 @@
 // scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the same frame is
 // measured the same way in the same X server, beside it; on Wayland, weston's
 // own shared-memory demo client after it. With --screen-reader the game is
-// measured without a screen reader and with Orca attached, in turn.
+// measured without a screen reader and with Orca attached, in turn. With --wine, the Windows
+// build under Wine beside it (WineFigures).
 #include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
@@ -21,6 +22,7 @@
 #include "SteeringLatency.h"
 #include "WaylandFigures.h"
 #include "Weston.h"
+#include "WineFigures.h"
 #include "XServer.h"
 
 #include <X11/keysym.h>
@@ -424,6 +426,7 @@ int main(int argc, char** argv)
     bool onWayland = false;
     bool byQt = false;
     bool screenReader = false;
+    std::optional<std::string> windowsZip;  // empty: the one the build names
     int ratio = 1;
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
@@ -434,13 +437,19 @@ int main(int argc, char** argv)
             byQt = true;
         else if (option == "--screen-reader")
             screenReader = true;
+        else if (option == "--wine")
+            windowsZip = "";
+        else if (option.starts_with("--wine="))
+            windowsZip = std::string(option.substr(std::string_view("--wine=").size()));
         else if (option == "--ratio=2" || option == "--ratio=3")
             ratio = option.back() - '0';
         else
             understood = false;
     }
-    if (!understood || (byQt && (!onWayland || ratio == 1)) || (screenReader && (onWayland || ratio != 1))) {
-        std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] | --screen-reader\n");
+    if (!understood || (byQt && (!onWayland || ratio == 1)) || (screenReader && (onWayland || ratio != 1))
+        || (windowsZip && (onWayland || ratio != 1 || screenReader))) {
+        std::fprintf(stderr,
+                     "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] | --screen-reader | --wine[=ZIP]\n");
         return EXIT_FAILURE;
     }
     const int westonScale = byQt ? 1 : ratio;
@@ -448,7 +457,9 @@ int main(int argc, char** argv)
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        if (screenReader)
+        if (windowsZip)
+            MeasureUnderWine(workDir, *windowsZip);
+        else if (screenReader)
             MeasureUnderScreenReader(workDir);
         else if (onWayland && ratio == 1)
             MeasureOnWayland(workDir);

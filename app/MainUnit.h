@@ -4,7 +4,7 @@
 #include "app/MenuBar.h"
 #include "app/PictureAccessible.h"
 #include "app/Timer.h"
-#include "assets/ImageList.h"
+#include "assets/DXImageList.h"
 #include "compose/Compose.h"
 #include "display/DXDraw.h"
 #include "frames/DXTimer.h"

@@ -1,8 +1,8 @@
 // Drawing a frame must not allocate once the first frames are drawn: this
 // program counts every allocation made through operator new.
 #include "assets/Catalogue.h"
+#include "assets/DXImageList.h"
 #include "assets/Fonts.h"
-#include "assets/ImageList.h"
 #include "compose/Compose.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "compose/BackSurface.h"
 #include "compose/DeviceScale.h"
 #include "display/SurfacePresenter.h"
-#include "frames/VBlank.h"
+#include "frames/VBlankWait.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/Announcer.h"
 
-#include "app/PictureAccessible.h"
+#include "app/PicturePart.h"
 
 #include <QAccessible>
 #include <QApplication>

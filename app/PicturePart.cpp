@@ -1,4 +1,4 @@
-#include "app/PictureAccessible.h"
+#include "app/PicturePart.h"
 
 #include "display/DXDraw.h"
 

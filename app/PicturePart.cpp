@@ -1,5 +1,6 @@
 #include "app/PicturePart.h"
 
+#include "compose/Compose.h"
 #include "display/DXDraw.h"
 
 #include <QAccessibleObject>
@@ -8,10 +9,6 @@
 #include <QWidget>
 
 namespace {
-
-// Where composition draws the points, in the picture (compose/Compose.cpp), so that
-// a magnifier or the mouse finds them there.
-constexpr QRect ScoreInPicture{200, 0, 80, 20};
 
 QList<PicturePart*> PartsOf(const QObject* holder)
 {
@@ -109,9 +106,10 @@ Q_COREAPP_STARTUP_FUNCTION(InstallPictureParts)
 
 GameStatus::GameStatus(QWidget& picture) : PicturePart(&picture) {}
 
+// Where composition draws the points, so that a magnifier or the mouse finds them there.
 QRect GameStatus::Area() const
 {
-    return ScoreInPicture;
+    return ScoreBox;
 }
 
 QString ScoreReadout::Text() const
@@ -128,7 +126,7 @@ QAccessible::State ScoreReadout::State() const
 
 QRect ScoreReadout::Area() const
 {
-    return ScoreInPicture;
+    return ScoreBox;
 }
 
 void ScoreReadout::Changed(std::int32_t score)

@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/Application.h"
+#include "app/GameStatus.h"
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 #include "compose/ScenePictures.h"

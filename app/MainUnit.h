@@ -2,7 +2,7 @@
 
 #include "app/Announcer.h"
 #include "app/MenuBar.h"
-#include "app/PicturePart.h"
+#include "app/ScoreReadout.h"
 #include "app/Timer.h"
 #include "assets/DXImageList.h"
 #include "compose/Compose.h"

@@ -1,11 +1,9 @@
 #include "app/PicturePart.h"
 
-#include "compose/Compose.h"
 #include "display/DXDraw.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
@@ -93,48 +91,9 @@ QAccessibleInterface* PictureParts(const QString& className, QObject* object)
     return nullptr;
 }
 
-// Qt keeps the first interface it makes for an object, so the factory must be in
-// place before the picture is made: from the start of the application on.
+}  // namespace
+
 void InstallPictureParts()
 {
     QAccessible::installFactory(PictureParts);
-}
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(InstallPictureParts)
-
-GameStatus::GameStatus(QWidget& picture) : PicturePart(&picture) {}
-
-// Where composition draws the points, so that a magnifier or the mouse finds them there.
-QRect GameStatus::Area() const
-{
-    return ScoreBox;
-}
-
-QString ScoreReadout::Text() const
-{
-    return QStringLiteral("Body: %1").arg(score_);
-}
-
-QAccessible::State ScoreReadout::State() const
-{
-    QAccessible::State state;
-    state.readOnly = true;
-    return state;
-}
-
-QRect ScoreReadout::Area() const
-{
-    return ScoreBox;
-}
-
-void ScoreReadout::Changed(std::int32_t score)
-{
-    score_ = score;
-    // Without a screen reader Qt is not active, and nothing more is done.
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }

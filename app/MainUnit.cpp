@@ -10,6 +10,7 @@
 #include "dialogs/PopisUnit.h"
 #include "display/WaylandDialogs.h"
 #include "game/Pace.h"
+#include "game/PictureSize.h"
 #include "input/KeyMap.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ TMain::TMain(QWidget* parent)
     setWindowIcon(ProgramIcon());  // also where the application object is not the game's own
 
     // Its button face shows only where a bump uncovers it.
-    Client->setFixedSize(ClientWidth, ClientHeight);
+    Client->setFixedSize(PictureWidth, PictureHeight);
     Client->setAutoFillBackground(true);
     Client->setBackgroundRole(QPalette::Button);
     setCentralWidget(Client);

@@ -39,9 +39,6 @@ class TMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr int ClientWidth = 640;
-    static constexpr int ClientHeight = 480;
-
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 

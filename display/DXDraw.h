@@ -4,6 +4,7 @@
 #include "compose/DeviceScale.h"
 #include "display/SurfacePresenter.h"
 #include "frames/VBlankWait.h"
+#include "game/PictureSize.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,19 +20,16 @@
 class QScreen;
 class QWindow;
 
-// The drawing control: a 640×480 back surface that every frame is composed on,
-// shown in the window at the control's current position. The surface has the
-// screen's own resolution: on a dense screen it holds 640×480 logical pixels
-// drawn with PixelRatio() device pixels a side, and it is made anew when the
+// The drawing control: a back surface of the picture's size that every frame is
+// composed on, shown in the window at the control's current position. The surface
+// has the screen's own resolution: on a dense screen it holds the picture's logical
+// pixels drawn with PixelRatio() device pixels a side, and it is made anew when the
 // window moves to a screen of another ratio.
 class TDXDraw : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int SurfaceWidth = 640;
-    static constexpr int SurfaceHeight = 480;
-
-    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {SurfaceWidth, SurfaceHeight});
+    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {PictureWidth, PictureHeight});
     ~TDXDraw() override;
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }

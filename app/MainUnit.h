@@ -8,6 +8,7 @@
 #include "compose/Compose.h"
 #include "display/DXDraw.h"
 #include "frames/DXTimer.h"
+#include "frames/VBlankWait.h"
 #include "game/GameState.h"
 #include "game/Random.h"
 #include "input/DXInput.h"
@@ -37,6 +38,11 @@ class QMenu;
 // created, and binds their events to the handlers below.
 class TMain : public QMainWindow {
     Q_OBJECT
+
+    // When frames start, just before the refresh tick each is shown on: the frame timer
+    // asks it when to start one, the drawing control waits on it to show one, and the
+    // window says which frames need a head start. Made before the components.
+    VBlankWait pacer_;
 
 public:
     explicit TMain(QWidget* parent = nullptr);

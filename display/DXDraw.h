@@ -3,7 +3,6 @@
 #include "compose/BackSurface.h"
 #include "compose/DeviceScale.h"
 #include "display/SurfacePresenter.h"
-#include "frames/VBlankWait.h"
 #include "game/PictureSize.h"
 
 #include <QImage>
@@ -19,6 +18,7 @@
 
 class QScreen;
 class QWindow;
+class VBlankWait;
 
 // The drawing control: a back surface of the picture's size that every frame is
 // composed on, shown in the window at the control's current position. The surface
@@ -29,7 +29,8 @@ class TDXDraw : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {PictureWidth, PictureHeight});
+    // Presentation waits on `vblank`, which must outlive the control's frames.
+    TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize = {PictureWidth, PictureHeight});
     ~TDXDraw() override;
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }
@@ -56,8 +57,6 @@ public:
     // Waits for the vertical blank, then shows the logical areas of the back
     // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
-    // Has each frame start just before the refresh tick it is shown on.
-    VBlankWait& Pacer() { return vblank_; }
     // Where the window system tells when to draw (Wayland's frame callbacks come as
     // the window's update requests), the window to follow; presentation then waits
     // for nothing. Null elsewhere. Known once set up.
@@ -96,7 +95,7 @@ private:
     // The areas of a frame in device pixels; kept, so that a frame needs no memory.
     std::vector<QRect> deviceAreas_;
     QMetaObject::Connection screenRatio_;
-    VBlankWait vblank_;
+    VBlankWait& vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;
     std::function<void()> onRestore_;

@@ -1,6 +1,6 @@
 #include "app/GameStatus.h"
 
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include <QWidget>
 

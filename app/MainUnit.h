@@ -5,7 +5,7 @@
 #include "app/ScoreReadout.h"
 #include "app/Timer.h"
 #include "assets/DXImageList.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 #include "display/DXDraw.h"
 #include "frames/DXTimer.h"
 #include "frames/VBlankWait.h"

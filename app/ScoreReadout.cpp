@@ -1,6 +1,6 @@
 #include "app/ScoreReadout.h"
 
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include <QAccessible>
 

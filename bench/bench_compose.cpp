@@ -5,7 +5,7 @@
 #include "assets/DXImageList.h"
 #include "assets/Fonts.h"
 #include "bench/SdlScene.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 #include "game/GameState.h"
 #include "game/Random.h"
 

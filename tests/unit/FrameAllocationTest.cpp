@@ -3,7 +3,7 @@
 #include "assets/Catalogue.h"
 #include "assets/DXImageList.h"
 #include "assets/Fonts.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include "game/Rounding.h"
 

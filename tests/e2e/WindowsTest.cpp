@@ -180,45 +180,55 @@ TEST_F(OnWindows, CtrlQEndsItWithCodeZero)
 }
 
 // Ten seconds with none later than one and a half periods, where the machine lets a Windows
-// program keep to its ticks at all: a plain GDI loop under Wine, timed first in the same X server,
-// tells how many late frames Wine's processes make on this machine as it is (two busy cores hold
-// them back where they would not hold back a Linux program). Windows of ten seconds are tried until
-// one is as good, for a minute.
+// program keep to its ticks at all: a plain GDI loop under Wine, timed in the same X server before
+// the game (and after it, if the game missed ticks), tells whether it does. Two busy cores hold
+// Wine's processes back where they would not hold back a Linux program, and then even the loop
+// misses ticks; the scenario then says so and judges nothing. Windows of ten seconds are tried
+// until one has none late, for a minute and more.
 TEST_F(OnWindows, FramesComeAtTheRefreshRateWithNoneLateWhereAPlainWindowsLoopHasNone)
 {
     constexpr auto Span = 10s;
-    constexpr int Tries = 6;
-    const auto bestOf = [&](std::size_t goal) {
+    const auto bestOf = [&](int tries) {
         FramePacing best;
-        for (int tried = 0; tried < Tries && (tried == 0 || best.late > goal); ++tried) {
+        for (int tried = 0; tried < tries && (tried == 0 || best.late > 0); ++tried) {
             const FramePacing pacing = TheGame().PacingOver(Span);
             if (tried == 0 || pacing.late < best.late)
                 best = pacing;
         }
         return best;
     };
-    GameEnvironment peer = WindowsGame(*prefix_, E2E_GDI_LOOP_PEER);
-    peer.caption = "Cyklobuch: GDI loop peer";
-    StartGame(peer);
-    const FramePacing ofThePeer = bestOf(0);
-    Keys().Tap(XK_Escape);
-    ExpectCleanExit("Esc in the GDI loop");
+    const auto timeTheLoop = [&] {
+        GameEnvironment peer = WindowsGame(*prefix_, E2E_GDI_LOOP_PEER);
+        peer.caption = "Cyklobuch: GDI loop peer";
+        StartGame(peer);
+        const FramePacing pacing = bestOf(3);
+        Keys().Tap(XK_Escape);
+        ExpectCleanExit("Esc in the GDI loop");
+        return pacing;
+    };
+    const FramePacing ofTheLoop = timeTheLoop();
 
     StartWindowsGame();
     Keys().Tap(XK_Return);
     ASSERT_TRUE(Moves()) << "Enter does not set the game going";
-    const FramePacing onWindows = bestOf(ofThePeer.late);
+    const FramePacing onWindows = bestOf(8);
+    Keys().Tap(XK_q, {XK_Control_L});
+    ExpectCleanExit("Ctrl+Q");
     RecordProperty("late_frames_in_ten_seconds", std::to_string(onWindows.late));
-    RecordProperty("late_frames_in_ten_seconds_of_the_gdi_loop", std::to_string(ofThePeer.late));
-    EXPECT_LE(onWindows.late, ofThePeer.late)
-        << onWindows.late << " of " << onWindows.frames << " frames came more than 1.5 periods late, where the GDI "
-        << "loop had " << ofThePeer.late << " of " << ofThePeer.frames;
-    // Between the late ones the frames keep the refresh rate, as far as the loop does.
+    RecordProperty("late_frames_in_ten_seconds_of_the_gdi_loop", std::to_string(ofTheLoop.late));
+    if (onWindows.late > 0) {
+        const FramePacing ofTheLoopAfter = timeTheLoop();
+        if (ofTheLoop.late > 0 || ofTheLoopAfter.late > 0)
+            GTEST_SKIP() << "the machine keeps no Windows program to its ticks now: the GDI loop too had "
+                         << ofTheLoop.late << " and then " << ofTheLoopAfter.late << " frames late in its best "
+                         << "ten seconds, the game " << onWindows.late;
+    }
+    EXPECT_EQ(onWindows.late, 0u) << onWindows.late << " of " << onWindows.frames
+                                   << " frames came more than 1.5 periods late, where the GDI loop had none";
+    // Between the late ones the frames keep the refresh rate.
     constexpr double Tolerance = 0.02;
     const double refresh = Server().RefreshRate();
-    EXPECT_GE(onWindows.steadyHz, std::min(ofThePeer.steadyHz, refresh) * (1.0 - Tolerance))
-        << "frames a second while playing, seen from outside, where the GDI loop keeps " << ofThePeer.steadyHz;
-    EXPECT_LE(onWindows.steadyHz, refresh * (1.0 + Tolerance)) << "frames a second while playing, seen from outside";
+    EXPECT_NEAR(onWindows.steadyHz, refresh, refresh * Tolerance) << "frames a second while playing, seen from outside";
 }
 
 TEST_F(OnWindows, WithoutASoundDeviceItPlaysSilentlyWithoutAMessageBox)

@@ -38,8 +38,11 @@ std::vector<std::string> WinePrefix::Environment() const
 {
     return {"WINEPREFIX=" + folder_.string(), "WINEDEBUG=-all",
             // No .NET and no browser engine, which Wine would offer to download, and no audio
-            // driver, so that no sound device is there, as on a Windows machine without one.
-            "WINEDLLOVERRIDES=mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"};
+            // driver, so that no sound device is there, as on a Windows machine without one. No
+            // debugger either: one of Wine's own services now and then crashes as a session starts
+            // on two busy cores, and Wine's debugger, attaching to it, held the session up for
+            // minutes; without it the service ends, and the session goes on without it.
+            "WINEDLLOVERRIDES=mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv,winedbg.exe=d"};
 }
 
 std::optional<ExitStatus> WinePrefix::Run(const std::vector<std::string>& windowsCommand,

@@ -26,6 +26,9 @@ constexpr std::uint32_t JitterSeed = 14;
 // The presses keep the handlebars about here: well clear of the clamp at -20, and
 // left of where the dogs and the dropping come down the road.
 constexpr int Lane = 40;
+// Where the dogs come down the road: there the front wheel runs over one now and then.
+constexpr int DogLaneLeft = 255;
+constexpr int DogLaneRight = 290;
 constexpr auto ToLaneTimeout = 3000ms;
 // The picture's rows the stem is read from, unlifted: Scene's BikeX reads inside them.
 constexpr int StemTop = 410;
@@ -139,13 +142,46 @@ void SteeringLatency::OnRepaint(const XEvent& event)
 
 void SteeringLatency::MoveToLane()
 {
-    const auto inLane = [this] {
-        const std::optional<int> stem = ReadStem();
-        return stem && *stem <= Lane;
+    SteerInto(LeftmostBikeX, Lane);
+}
+
+void SteeringLatency::MoveToDogLane()
+{
+    SteerInto(DogLaneLeft, DogLaneRight);
+}
+
+void SteeringLatency::SteerInto(int leftmost, int rightmost)
+{
+    const auto bikeX = [this] {
+        std::optional<int> stem;
+        for (int attempt = 0; attempt < StemAttempts && !stem; ++attempt) {
+            stem = ReadStem();
+            if (!stem)
+                server_.Pump(StemRetry);
+        }
+        if (!stem)
+            throw std::runtime_error("the handlebar stem stays hidden");
+        return *stem;
     };
-    HeldKey left(keys_, XK_Left);
-    if (!server_.PumpUntil(inLane, ToLaneTimeout))
-        throw std::runtime_error("the handlebars never reached their lane");
+    // A step or two may follow the release: so the key goes when the bars are well inside.
+    const int from = bikeX();
+    if (from >= leftmost && from <= rightmost)
+        return;
+    const bool right = from < leftmost;
+    const int stopAt = right ? (leftmost * 3 + rightmost) / 4 : (leftmost + rightmost * 3) / 4;
+    const auto there = [&] {
+        const std::optional<int> stem = ReadStem();
+        return stem && (right ? *stem >= stopAt : *stem <= stopAt);
+    };
+    {
+        HeldKey key(keys_, right ? XK_Right : XK_Left);
+        if (!server_.PumpUntil(there, ToLaneTimeout))
+            throw std::runtime_error("the handlebars never reached their lane");
+    }
+    server_.Pump(StemRetry * 5);
+    const int at = bikeX();
+    if (at < leftmost || at > rightmost)
+        throw std::runtime_error("the handlebars came to rest at " + std::to_string(at) + ", outside their lane");
 }
 
 SteeringLatency::Figures SteeringLatency::Measure(int timed)

@@ -48,13 +48,14 @@ TMain::TMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Client(new QWidget(this)),
-      DXDraw(new TDXDraw(Client)),
+      DXDraw(new TDXDraw(Client, {ClientWidth, ClientHeight}, -BumpTop)),
       ImageList(SceneryCatalogue()),
       DXTimer(new TDXTimer(this)),
       DXWaveList(DXSound),
       ImageListPsy(DogCatalogue()),
       composer_(GameFontFamily()),
-      keyboardFeed_(*this, DXInput)
+      keyboardFeed_(*this, DXInput),
+      keyRepeats_(*DXDraw)
 {
     setWindowTitle(TApplication::Title());
     setWindowIcon(ProgramIcon());  // also where the application object is not the game's own
@@ -321,6 +322,9 @@ void TMain::TimerPosunTimer()
 void TMain::TimerSkokTimer()
 {
     DXDraw->SetTop(0);
+    // The next frame shows the picture back in place; while frames are held it goes back now.
+    if (!DXTimer->Attached() || DXTimer->Holds() > 0)
+        DXDraw->ShowTop();
     TimerSkok->SetEnabled(false);
 }
 

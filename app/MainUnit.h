@@ -10,6 +10,7 @@
 #include "game/GameState.h"
 #include "game/Random.h"
 #include "input/DXInput.h"
+#include "input/KeyRepeats.h"
 #include "input/KeyboardFeed.h"
 #include "sound/DXSound.h"
 
@@ -103,6 +104,7 @@ private:
     FrameComposer composer_;
     ScoreReadout* scoreReadout_ = nullptr;  // a child of the picture
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
+    KeyRepeats keyRepeats_;
     std::optional<FrameHold> frameHold_;
     bool reportShown_ = false;
     bool activatedOnce_ = false;

@@ -10,7 +10,8 @@
 
 #include <stdexcept>
 
-TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize) : QWidget(parent), surfaceSize_(surfaceSize)
+TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize, int liftRoom)
+    : QWidget(parent), surfaceSize_(surfaceSize), liftRoom_(liftRoom)
 {
     setFixedSize(surfaceSize_);
     // The window keeps its keyboard focus here, so the menu bar has somewhere to give it back to.
@@ -59,7 +60,7 @@ void TDXDraw::MakeSurfaces()
     // at the nearest device pixel, and shown unscaled, filling the window exactly.
     scale_ = DeviceScale(devicePixelRatioF());
     const QSize size = scale_.Size(surfaceSize_);
-    presenter_ = X11SharedImage::Create(*this, size);
+    presenter_ = X11SharedImage::Create(*this, size, scale_.Length(liftRoom_));
     if (presenter_ == nullptr)
         presenter_ = CreateWaylandSurface(*this, size);
     if (presenter_ != nullptr) {
@@ -80,6 +81,34 @@ void TDXDraw::MakeSurfaces()
         if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
             throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
     }
+    // New surfaces show a lift from the start, or the control moves for it.
+    if (lift_ != 0) {
+        const int top = lift_;
+        lift_ = 0;
+        SetTop(top);
+    }
+}
+
+void TDXDraw::SetTop(int top)
+{
+    // Moving the picture's own window, the window system would show the move as an update
+    // of its own, besides the frame's.
+    if (presenter_ != nullptr && y() == 0 && top <= 0
+        && presenter_->Lift(scale_.Length(-top), palette().color(QPalette::Button).rgb())) {
+        liftUnshown_ |= top != lift_;
+        lift_ = top;
+        return;
+    }
+    move(x(), top);
+}
+
+void TDXDraw::ShowTop()
+{
+    if (!liftUnshown_ || frame_ == 0)
+        return;
+    liftUnshown_ = false;
+    const QRect whole = rect();
+    Present({&whole, 1});
 }
 
 void TDXDraw::DropSurfaces()
@@ -146,6 +175,7 @@ void TDXDraw::Flip(std::span<const QRect> changed)
     }
     ++frame_;
     drawnInFrame_[static_cast<std::size_t>(back_)] = frame_;
+    const QRect whole = rect();
     if (changed.empty()) {
         // A frame that changed nothing is still shown, so that the window system
         // sees every frame as it would with whole frames: the surface on screen
@@ -154,11 +184,14 @@ void TDXDraw::Flip(std::span<const QRect> changed)
         // and has nothing to tell.
         drawnInFrame_[static_cast<std::size_t>(shown_)] = frame_;
         const QRect topRow(0, 0, width(), 1);
-        Present({&topRow, 1});
+        Present(liftUnshown_ ? std::span<const QRect>(&whole, 1) : std::span<const QRect>(&topRow, 1));
+        liftUnshown_ = false;
         return;
     }
     shown_ = back_;
-    Present(changed);
+    // A lift that came or went since the last frame moves the whole picture.
+    Present(liftUnshown_ ? std::span<const QRect>(&whole, 1) : changed);
+    liftUnshown_ = false;
     // The next frame is drawn on the other surface, which the window system
     // finished reading a frame ago, so the ready test hardly ever waits for it.
     back_ = (back_ + 1) % surfaceCount_;

@@ -31,7 +31,8 @@ public:
     static constexpr int SurfaceWidth = 640;
     static constexpr int SurfaceHeight = 480;
 
-    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {SurfaceWidth, SurfaceHeight});
+    // `liftRoom`: how many pixels SetTop may lift the picture by, to be made room for.
+    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {SurfaceWidth, SurfaceHeight}, int liftRoom = 0);
     ~TDXDraw() override;
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }
@@ -65,8 +66,13 @@ public:
     // for nothing. Null elsewhere. Known once set up.
     QWindow* RefreshSignal() const;
 
-    int Top() const { return y(); }
-    void SetTop(int top) { move(x(), top); }
+    int Top() const { return y() + lift_; }
+    // Shows the picture `-top` pixels higher, clipped at the control's top, with the button
+    // face below it: where the surface can, within its own window from the next frame on, in
+    // that frame's one update; elsewhere by moving the control.
+    void SetTop(int top);
+    // Shows the picture where SetTop put it now, for when no frame is coming to show it.
+    void ShowTop();
 
     QPaintEngine* paintEngine() const override;
 
@@ -82,6 +88,11 @@ private:
     void Present(std::span<const QRect> areas);
 
     QSize surfaceSize_;
+    int liftRoom_;
+    // Where the surface shows the picture higher itself: by how much (0 or less), and
+    // whether a frame has shown that yet.
+    int lift_ = 0;
+    bool liftUnshown_ = false;
     DeviceScale scale_;
     // Shared with the X server or the Wayland compositor where it can be; otherwise
     // the widget paints its own copy.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRgb>
 
 #include <span>
 
@@ -23,4 +24,8 @@ public:
     virtual bool WaitUntilRead(int index) = 0;
     // The control moved inside its window; the picture goes along.
     virtual void Follow() = 0;
+    // From the next Present on, shows the picture `rows` device rows higher in the
+    // control, clipped at its top, and `below` in the rows it uncovers at the bottom,
+    // in the same update; false where it cannot, and the control must move instead.
+    virtual bool Lift(int /*rows*/, QRgb /*below*/) { return false; }
 };

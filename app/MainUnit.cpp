@@ -53,12 +53,22 @@ TMain::TMain(QWidget* parent)
       DXTimer(new TDXTimer(this)),
       DXWaveList(DXSound),
       ImageListPsy(DogCatalogue()),
-      composer_(GameFontFamily()),
       keyboardFeed_(*this, DXInput),
       keyRepeats_(*DXDraw)
 {
+    // The pictures are rasterised on a thread of their own while the window is made and
+    // shown, for the screen it is likely to show on; the surfaces take them when set up.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        picturesInAdvance_ = std::async(std::launch::async, [this, ratio = screen->devicePixelRatio()] {
+            ImageList.Build(ratio);
+            ImageListPsy.Build(ratio);
+        });
+    }
     setWindowTitle(TApplication::Title());
-    setWindowIcon(ProgramIcon());  // also where the application object is not the game's own
+    // The game's own application object carries the icon; another one may not.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(ProgramIcon());
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
 
     // Its button face shows only where a bump uncovers it.
     Client->setFixedSize(ClientWidth, ClientHeight);
@@ -68,6 +78,9 @@ TMain::TMain(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     DescribeThePicture();
+    // By now the game's face is ready; the menu bar, made next, is laid out in it.
+    if (app != nullptr)
+        app->UseGameFont();
 
     DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
     DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
@@ -79,9 +92,6 @@ TMain::TMain(QWidget* parent)
 
     CreateMenu();
 
-    for (const QByteArray& recording : Recordings())
-        DXWaveList.Add(std::span(reinterpret_cast<const std::uint8_t*>(recording.constData()),
-                                 static_cast<std::size_t>(recording.size())));
     // Sounds fall silent while another application is active, and carry on when the player returns.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { DXSound.SetMuted(state != Qt::ApplicationActive); });
@@ -91,13 +101,15 @@ TMain::TMain(QWidget* parent)
     TimerSkok = new TTimer(BumpMs, false, this);
     TimerSkok->SetOnTimer(Guarded([this] { TimerSkokTimer(); }));
 
-    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+    if (app != nullptr) {
         app->SetReportGuard([this](bool reporting) {
             reportShown_ = reporting;
             HoldFrames();
         });
     }
 
+    // The game's face came after the window's first widgets: their layouts settle now, not after the window shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     FormCreate();
 }
 
@@ -227,9 +239,19 @@ void TMain::PrepareDrawing()
     // The picture lists draw through this surface, so their sources are built with
     // it, at its pixel ratio; so are the texts.
     const qreal ratio = DXDraw->PixelRatio();
+    // Those rasterised in advance, for the screen the window was likely to show on, are taken
+    // as they are if the ratio is theirs; any error in making them comes out here.
+    if (picturesInAdvance_.valid())
+        picturesInAdvance_.get();
     ImageList.Build(ratio);
     ImageListPsy.Build(ratio);
-    composer_.SetPixelRatio(ratio);
+    // Made with the first surfaces, so that the window need not wait for the game's face.
+    if (!composer_)
+        composer_.emplace(GameFontFamily());
+    composer_->SetPixelRatio(ratio);
+    // Shaped on the event loop's next pass, while the window system maps the window: the
+    // first frame waits for that anyway.
+    QMetaObject::invokeMethod(this, [this] { composer_->ShapeTexts(); }, Qt::QueuedConnection);
 }
 
 void TMain::DXDrawFinalize()
@@ -251,7 +273,7 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
         // Only what was run over changes the points; while they stand, this is one comparison.
         scoreReadout_->Follow(State.Score);
     }
-    const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
+    const auto changed = composer_->Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
     // Only a frame that steps the world reads the keys, and only that one needs to start early.
@@ -266,6 +288,9 @@ void TMain::OpenWhatCanWait()
 {
     // The controller goes first: SDL must have started once before the sound's thread starts it again.
     DXInput.OpenController();
+    for (const QByteArray& recording : Recordings())
+        DXWaveList.Add(std::span(reinterpret_cast<const std::uint8_t*>(recording.constData()),
+                                 static_cast<std::size_t>(recording.size())));
     DXSound.Open();
 }
 

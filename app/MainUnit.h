@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 
+#include <future>
 #include <optional>
 
 class QAction;
@@ -88,8 +89,9 @@ private:
     void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
-    // The first picture does not wait for the controller and the sound device: they open
-    // on the event loop's next pass after it. A sound asked for before plays once the device is open.
+    // The first picture does not wait for the controller and the sound device, nor for the
+    // recordings: they open on the event loop's next pass after it. A sound asked for before
+    // plays once the device is open.
     void OpenWhatCanWait();
     // What a screen reader hears of the picture: its name, how to play, the points.
     void DescribeThePicture();
@@ -101,7 +103,8 @@ private:
     // A dialog opening over the walked titles (F1, say) ends the walk then and there.
     void LetTheMenuBarGo();
 
-    FrameComposer composer_;
+    std::optional<FrameComposer> composer_;
+    std::future<void> picturesInAdvance_;
     ScoreReadout* scoreReadout_ = nullptr;  // a child of the picture
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     KeyRepeats keyRepeats_;

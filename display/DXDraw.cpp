@@ -77,7 +77,9 @@ void TDXDraw::MakeSurfaces()
         QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
         if (surface.isNull() || size.isEmpty())
             throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
-        surface.fill(0U);
+        // Fresh shared memory is black already; touching it all now would only hold up the first picture.
+        if (presenter_ == nullptr)
+            surface.fill(0U);
         if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
             throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
     }

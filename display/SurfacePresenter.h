@@ -15,7 +15,7 @@ public:
 
     virtual ~SurfacePresenter() = default;
 
-    // The images have the control's device pixels.
+    // The images have the control's device pixels, and start black.
     virtual QImage& Image(int index) = 0;
     // Has these areas of one image, in its device pixels, shown in the control; returns at once.
     virtual void Present(int index, std::span<const QRect> areas) = 0;

@@ -48,6 +48,7 @@ void TDXDraw::Finalize()
         onFinalize_();
     initialized_ = false;
     disconnect(screenRatio_);
+    disconnect(screenRefresh_);
     DropSurfaces();
 }
 
@@ -131,9 +132,14 @@ void TDXDraw::DropSurfaces()
 void TDXDraw::FollowScreen(QScreen* screen)
 {
     disconnect(screenRatio_);
+    disconnect(screenRefresh_);
     // A screen's ratio changes with its resolution, which Qt reports as a change of its dots per inch.
-    if (screen != nullptr)
+    if (screen != nullptr) {
         screenRatio_ = connect(screen, &QScreen::physicalDotsPerInchChanged, this, &TDXDraw::MatchPixelRatio);
+        // Kept at hand: every frame waits for the next refresh.
+        refreshRate_ = screen->refreshRate();
+        screenRefresh_ = connect(screen, &QScreen::refreshRateChanged, this, [this](qreal rate) { refreshRate_ = rate; });
+    }
     MatchPixelRatio();
 }
 
@@ -171,10 +177,8 @@ void TDXDraw::Flip(std::span<const QRect> changed)
 {
     if (!CanDraw())
         return;
-    if (!followsRefreshSignal_) {
-        const QScreen* display = screen();
-        vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
-    }
+    if (!followsRefreshSignal_)
+        vblank_.Wait(refreshRate_);
     ++frame_;
     drawnInFrame_[static_cast<std::size_t>(back_)] = frame_;
     const QRect whole = rect();

@@ -109,6 +109,8 @@ private:
     // The areas of a frame in device pixels; kept, so that a frame needs no memory.
     std::vector<QRect> deviceAreas_;
     QMetaObject::Connection screenRatio_;
+    QMetaObject::Connection screenRefresh_;
+    qreal refreshRate_ = 0;  // of the window's screen; 0 until known, which the wait takes as the usual
     VBlankWait vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -27,8 +28,11 @@ constexpr std::uint32_t JitterSeed = 14;
 // left of where the dogs and the dropping come down the road.
 constexpr int Lane = 40;
 // Where the dogs come down the road: there the front wheel runs over one now and then.
-constexpr int DogLaneLeft = 255;
-constexpr int DogLaneRight = 290;
+constexpr int DogLaneLeft = 250;
+constexpr int DogLaneRight = 300;
+// Farther than this from a lane's middle the key is held, nearer it is tapped.
+constexpr int HeldSteeringAtLeast = 60;
+constexpr int SteeringMoves = 20;
 constexpr auto ToLaneTimeout = 3000ms;
 // The picture's rows the stem is read from, unlifted: Scene's BikeX reads inside them.
 constexpr int StemTop = 410;
@@ -163,25 +167,29 @@ void SteeringLatency::SteerInto(int leftmost, int rightmost)
             throw std::runtime_error("the handlebar stem stays hidden");
         return *stem;
     };
-    // A step or two may follow the release: so the key goes when the bars are well inside.
-    const int from = bikeX();
-    if (from >= leftmost && from <= rightmost)
-        return;
-    const bool right = from < leftmost;
-    const int stopAt = right ? (leftmost * 3 + rightmost) / 4 : (leftmost + rightmost * 3) / 4;
-    const auto there = [&] {
-        const std::optional<int> stem = ReadStem();
-        return stem && (right ? *stem >= stopAt : *stem <= stopAt);
-    };
-    {
-        HeldKey key(keys_, right ? XK_Right : XK_Left);
-        if (!server_.PumpUntil(there, ToLaneTimeout))
-            throw std::runtime_error("the handlebars never reached their lane");
+    // Held across most of the way, then tapped: a step or two follows each release.
+    const int middle = (leftmost + rightmost) / 2;
+    for (int move = 0; move < SteeringMoves; ++move) {
+        const int at = bikeX();
+        if (at >= leftmost && at <= rightmost)
+            return;
+        const bool right = at < leftmost;
+        const KeySym key = right ? XK_Right : XK_Left;
+        if (std::abs(middle - at) > HeldSteeringAtLeast) {
+            const int stopAt = right ? middle - HeldSteeringAtLeast / 2 : middle + HeldSteeringAtLeast / 2;
+            HeldKey held(keys_, key);
+            server_.PumpUntil(
+                [&] {
+                    const std::optional<int> stem = ReadStem();
+                    return stem && (right ? *stem >= stopAt : *stem <= stopAt);
+                },
+                ToLaneTimeout);
+        } else {
+            keys_.Tap(key);
+        }
+        server_.Pump(StemRetry * 5);
     }
-    server_.Pump(StemRetry * 5);
-    const int at = bikeX();
-    if (at < leftmost || at > rightmost)
-        throw std::runtime_error("the handlebars came to rest at " + std::to_string(at) + ", outside their lane");
+    throw std::runtime_error("the handlebars never came to rest in their lane");
 }
 
 SteeringLatency::Figures SteeringLatency::Measure(int timed)

@@ -1,27 +1,38 @@
-// SDL2 and SDL2_mixer, loaded when the game first calls them: after its first picture,
-// as the controller and the sound device open (TMain::OpenWhatCanWait). Linked at start,
-// the two and the forty libraries Debian builds SDL2_mixer with (FluidSynth and its
-// own among them) take the dynamic loader some 13 ms before main() is reached.
+// SDL2, SDL2_mixer and ALSA, loaded when the game first calls them: after its first
+// picture, as the controller and the sound device open (TMain::OpenWhatCanWait). Linked at
+// start, they and the forty libraries Debian builds SDL2_mixer with (FluidSynth and its own
+// among them) take the dynamic loader some 13 ms before main() is reached.
 //
-// Each function the game calls is defined here under SDL's own name, so the program
-// needs neither library to start, and looks the real one up on its first call. Where a
-// library cannot be loaded, each answers as SDL does when a device is missing: the
+// Each function the game calls is defined here under the library's own name, so the
+// program needs none of them to start, and looks the real one up on its first call. Where
+// a library cannot be loaded, each answers as SDL does when a device is missing: the
 // subsystem does not start, no device opens, and the game carries on without it.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <dlfcn.h>
 
 namespace {
 
-enum class Library { Sdl, Mixer };
+enum class Library { Sdl, Mixer, Alsa };
 
 void* Handle(Library library)
 {
-    // Loaded once, the first time any thread asks, by the libraries' ABI names.
+    // Loaded once, the first time any thread asks, by the libraries' ABI names. SDL opens
+    // ALSA by the same name, and so gets the same library, with the error handler given it.
     static void* const sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     static void* const mixer = sdl != nullptr ? dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
-    return library == Library::Sdl ? sdl : mixer;
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    switch (library) {
+    case Library::Sdl:
+        return sdl;
+    case Library::Mixer:
+        return mixer;
+    case Library::Alsa:
+        return alsa;
+    }
+    return nullptr;
 }
 
 template <typename Function>
@@ -33,6 +44,7 @@ Function* Lookup(Library library, const char* name)
 
 constexpr Library Sdl = Library::Sdl;
 constexpr Library Mixer = Library::Mixer;
+constexpr Library Alsa = Library::Alsa;
 
 }  // namespace
 
@@ -93,3 +105,5 @@ ON_DEMAND(Mixer, int, -1, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int l
 ON_DEMAND(Mixer, int, 0, Mix_HaltChannel, (int channel), (channel))
 ON_DEMAND(Mixer, Mix_Chunk*, nullptr, Mix_LoadWAV_RW, (SDL_RWops * source, int freeSource), (source, freeSource))
 ON_DEMAND_VOID(Mixer, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
+
+ON_DEMAND(Alsa, int, -1, snd_lib_error_set_handler, (snd_lib_error_handler_t handler), (handler))

@@ -249,9 +249,15 @@ void TMain::PrepareDrawing()
     if (!composer_)
         composer_.emplace(GameFontFamily());
     composer_->SetPixelRatio(ratio);
-    // Shaped on the event loop's next pass, while the window system maps the window: the
-    // first frame waits for that anyway.
-    QMetaObject::invokeMethod(this, [this] { composer_->ShapeTexts(); }, Qt::QueuedConnection);
+    // The texts shaped and the surfaces' memory brought in on the event loop's next pass,
+    // while the window system maps the window: the first frame waits for that anyway.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            composer_->ShapeTexts();
+            DXDraw->WarmSurfaces();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMain::DXDrawFinalize()

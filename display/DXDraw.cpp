@@ -92,6 +92,13 @@ void TDXDraw::MakeSurfaces()
     }
 }
 
+void TDXDraw::WarmSurfaces()
+{
+    // Black it was, and black it stays, until the first frame.
+    for (int i = 0; i < surfaceCount_ && frame_ == 0; ++i)
+        surfaces_[static_cast<std::size_t>(i)]->fill(0U);
+}
+
 void TDXDraw::SetTop(int top)
 {
     // Moving the picture's own window, the window system would show the move as an update

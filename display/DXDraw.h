@@ -47,6 +47,9 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
+    // Brings in the surfaces' memory, which shared memory gets only as it is first written:
+    // called while nothing waits, the first frames draw without that wait.
+    void WarmSurfaces();
     // Also false while the window system still reads the back surface after a short wait.
     bool CanDraw() const;
     // Device pixels per logical pixel of the surfaces.

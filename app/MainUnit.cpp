@@ -249,13 +249,21 @@ void TMain::PrepareDrawing()
     if (!composer_)
         composer_.emplace(GameFontFamily());
     composer_->SetPixelRatio(ratio);
-    // The texts shaped and the surfaces' memory brought in on the event loop's next pass,
-    // while the window system maps the window: the first frame waits for that anyway.
+    // The texts are shaped on the event loop's next pass, and the surfaces' memory brought in
+    // on the one after, while the window system maps the window: the first frame waits for that anyway.
     QMetaObject::invokeMethod(
         this,
         [this] {
             composer_->ShapeTexts();
-            DXDraw->WarmSurfaces();
+            // A pass later, so that the window's activation goes first if it came meanwhile:
+            // the first frame then brings in what memory it needs itself.
+            QMetaObject::invokeMethod(
+                DXDraw,
+                [this] {
+                    if (!activatedOnce_)
+                        DXDraw->WarmSurfaces();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

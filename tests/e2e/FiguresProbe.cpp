@@ -7,7 +7,8 @@
 // way in the same X server, started in turn with it: a plain SDL2 loop drawing the
 // same frame, any other loop given with --peer, and for the first picture a
 // minimal Qt Widgets window; there the CPU is measured in three states, over
-// several rounds. On Wayland, weston's own shared-memory demo client after it.
+// several rounds. On X11 the first pictures are also timed in a second X server
+// with no window manager, as ../shared/probes/firstframe times them there. On Wayland, weston's own shared-memory demo client after it.
 #include "ChildProcess.h"
 #include "FramePacing.h"
 #include "Game.h"
@@ -143,6 +144,7 @@ struct CpuStates {
 // What every loop is measured for.
 struct LoopFigures {
     double firstPicture = 0.0;  // ms, the median of the starts
+    double firstPictureBare = 0.0;  // the same in an X server with no window manager, X11 only
     double frameRate = 0.0;
     FramePacing pacing;
     std::optional<CpuSplit> paused;  // for a loop that pauses
@@ -304,6 +306,7 @@ void MeasureRound(XServer& server, const std::filesystem::path& workDir, Keyboar
     if (firstRound) {
         LoopFigures measured = MeasurePlaying(server, running, keys, weston, program.steers);
         measured.firstPicture = figures.firstPicture;
+        measured.firstPictureBare = figures.firstPictureBare;
         measured.resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
         figures = measured;
     }
@@ -347,14 +350,29 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
                             .pauses = false});
     }
 
-    // Started in turn, so that all meet the same machine.
-    std::map<std::string, std::vector<double>> firstPictures;
-    for (int run = 0; run < StartUps; ++run) {
-        for (Program& program : programs)
-            firstPictures[program.title].push_back(FirstPicture(server, workDir, program.environment));
+    // Started in turn, so that all meet the same machine. On X11 also in a server with no
+    // window manager, where the outside probe's top-level windows are the programs' own.
+    {
+        std::optional<XServer> bare;
+        if (!onWayland) {
+            std::filesystem::create_directories(workDir / "bare");
+            bare.emplace(workDir / "bare", WindowManager::None, ratio);
+        }
+        std::map<std::string, std::vector<double>> firstPictures;
+        std::map<std::string, std::vector<double>> bareFirstPictures;
+        for (int run = 0; run < StartUps; ++run) {
+            for (Program& program : programs) {
+                firstPictures[program.title].push_back(FirstPicture(server, workDir, program.environment));
+                if (bare)
+                    bareFirstPictures[program.title].push_back(FirstPicture(*bare, workDir, program.environment));
+            }
+        }
+        for (Program& program : programs) {
+            program.figures.firstPicture = Median(firstPictures[program.title]);
+            if (bare)
+                program.figures.firstPictureBare = Median(bareFirstPictures[program.title]);
+        }
     }
-    for (Program& program : programs)
-        program.figures.firstPicture = Median(firstPictures[program.title]);
     const int rounds = withPeers ? options.rounds : 1;
     for (int round = 0; round < rounds; ++round) {
         for (Program& program : programs) {
@@ -420,6 +438,15 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
         const double floor = qtPeer->figures.firstPicture;
         std::printf("    %s, started in turn: %.0f ms; the game %.2f times that\n", qtPeer->title.c_str(), floor,
                     game.firstPicture / floor);
+    }
+    if (!onWayland) {
+        row("  with no window manager", [](const LoopFigures& f) { return Format("%.0f ms", f.firstPictureBare); },
+            [](const LoopFigures& f) { return f.firstPictureBare; });
+        if (qtPeer != nullptr) {
+            const double floor = qtPeer->figures.firstPictureBare;
+            std::printf("    %s there: %.0f ms; the game %.2f times that\n", qtPeer->title.c_str(), floor,
+                        game.firstPictureBare / floor);
+        }
     }
     row("frame rate", [](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); });
     const auto cpuRows = [&](const char* title, const std::function<const CpuSplit&(const LoopFigures&)>& split) {

@@ -154,13 +154,16 @@ void Game::NoteFirstFrame(Window window, int height)
 
 void Game::WaitUntilShown()
 {
-    if (compositor_ != nullptr)
+    if (compositor_ != nullptr) {
         WaitForWaylandPicture();
-    else
-        WaitForX11Window();
-    if (!server_.PumpUntil([&] { return firstFrameAt_.has_value(); },
-                           std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout)))
-        throw std::runtime_error("\"" + caption_ + "\" never showed a picture");
+        return;
+    }
+    // Only the server's events are waited for, as ../shared/probes/firstframe waits: a
+    // question to the server meanwhile would hold the program's start up behind it.
+    if (!server_.PumpUntil([&] { return firstFrameAt_.has_value() || !process_->Running(); },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout))
+        || !firstFrameAt_)
+        throw std::runtime_error("\"" + caption_ + "\" never showed a picture; stderr: " + ErrorOutput());
 }
 
 void Game::WaitUntilPlaying()

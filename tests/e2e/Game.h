@@ -66,7 +66,8 @@ public:
 
     // Waits for the main window by its caption, for the focus and for the first frames.
     void WaitUntilPlaying();
-    // The same up to the first picture only, for a program that may show no more.
+    // Waits for the first picture only, for a program that may show no more, without asking
+    // the server anything meanwhile. On X11 the window is not looked for.
     void WaitUntilShown();
 
     pid_t Pid() const { return process_->Pid(); }

@@ -46,7 +46,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int StartUps = 5;
+constexpr int DefaultStartUps = 5;
 constexpr int DefaultRounds = 3;
 constexpr auto SettleSpan = 1500ms;  // past the first pace calibration with a measured rate
 constexpr auto FrameRateSpan = 3000ms;
@@ -290,6 +290,8 @@ struct Options {
     bool byQt = false;
     int ratio = 1;
     int rounds = DefaultRounds;
+    int startUps = DefaultStartUps;
+    bool firstPicturesOnly = false;
     std::vector<std::string> peers;  // other loops, from --peer
 };
 
@@ -360,7 +362,7 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
         }
         std::map<std::string, std::vector<double>> firstPictures;
         std::map<std::string, std::vector<double>> bareFirstPictures;
-        for (int run = 0; run < StartUps; ++run) {
+        for (int run = 0; run < options.startUps; ++run) {
             for (Program& program : programs) {
                 firstPictures[program.title].push_back(FirstPicture(server, workDir, program.environment));
                 if (bare)
@@ -373,7 +375,7 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
                 program.figures.firstPictureBare = Median(bareFirstPictures[program.title]);
         }
     }
-    const int rounds = withPeers ? options.rounds : 1;
+    const int rounds = options.firstPicturesOnly ? 0 : withPeers ? options.rounds : 1;
     for (int round = 0; round < rounds; ++round) {
         for (Program& program : programs) {
             if (program.loops)
@@ -382,7 +384,7 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
     std::optional<ShmDemoFigures> demo;
-    if (onWayland)
+    if (onWayland && !options.firstPicturesOnly)
         demo = MeasureShmDemo(server, *weston, workDir, CpuSpan);
     PrintFigures(server, programs, options, demo);
 }
@@ -431,8 +433,10 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
                                              : " from Qt's scale factor");
     std::printf("\n");
     Row("", titles);
-    row("resident memory", [](const LoopFigures& f) { return Format("%.1f MiB", f.resident); });
-    row("first picture, median of 5", [](const LoopFigures& f) { return Format("%.0f ms", f.firstPicture); },
+    if (!options.firstPicturesOnly)
+        row("resident memory", [](const LoopFigures& f) { return Format("%.1f MiB", f.resident); });
+    row(Format("first picture, median of %d", options.startUps).c_str(),
+        [](const LoopFigures& f) { return Format("%.0f ms", f.firstPicture); },
         [](const LoopFigures& f) { return f.firstPicture; });
     if (qtPeer != nullptr) {
         const double floor = qtPeer->figures.firstPicture;
@@ -448,6 +452,8 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
                         game.firstPictureBare / floor);
         }
     }
+    if (options.firstPicturesOnly)
+        return;
     row("frame rate", [](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); });
     const auto cpuRows = [&](const char* title, const std::function<const CpuSplit&(const LoopFigures&)>& split) {
         row(title, [&](const LoopFigures& f) { return share(split(f).client); },
@@ -555,6 +561,10 @@ int main(int argc, char** argv)
             options.ratio = option.back() - '0';
         else if (option.starts_with("--rounds=") && std::atoi(argv[i] + 9) > 0)
             options.rounds = std::atoi(argv[i] + 9);
+        else if (option.starts_with("--starts=") && std::atoi(argv[i] + 9) > 0)
+            options.startUps = std::atoi(argv[i] + 9);
+        else if (option == "--first-pictures")
+            options.firstPicturesOnly = true;
         else if (option.starts_with("--peer=") && option.size() > 7)
             options.peers.emplace_back(option.substr(7));
         else
@@ -562,7 +572,7 @@ int main(int argc, char** argv)
     }
     if (!understood || (options.byQt && !options.onWayland)) {
         std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] [--rounds=N] "
-                             "[--peer=PROGRAM]...\n");
+                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]...\n");
         return EXIT_FAILURE;
     }
     int result = EXIT_SUCCESS;

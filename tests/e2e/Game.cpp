@@ -127,7 +127,9 @@ void Game::OnEvent(const XEvent& event)
     std::vector<Time>& times = found->second;
     if (times.empty() || damage.timestamp - times.back() >= SameFrameMs)
         times.push_back(damage.timestamp);
-    if (!firstFrameAt_ && damage.geometry.width == picture_.width())
+    // Read once a request, when its last rectangle comes, as the probe reads once a report:
+    // a read for each rectangle would hold the program's start up behind it.
+    if (!firstFrameAt_ && !damage.more && damage.geometry.width == picture_.width())
         NoteFirstFrame(damage.drawable, damage.geometry.height);
 }
 

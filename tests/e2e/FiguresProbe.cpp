@@ -265,13 +265,13 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// "1.52 %" for one value, "1.48-1.60 %" for several.
+// "1.52 %" for one value, "1.52 % (1.48-1.60)" for several: the median and the range.
 std::string RangeText(std::vector<double> values, const char* unit)
 {
     std::sort(values.begin(), values.end());
-    if (values.front() == values.back() || values.size() == 1)
+    if (values.size() == 1)
         return Format("%.2f%s", values.front(), unit);
-    return Format("%.2f-%.2f%s", values.front(), values.back(), unit);
+    return Format("%.2f%s (%.2f-%.2f)", Median(values), unit, values.front(), values.back());
 }
 
 // A program measured beside the game, and how.
@@ -487,7 +487,7 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
             }
             Row(figure, columns);
         };
-        std::printf("  %s, over %d rounds:\n", title, options.rounds);
+        std::printf("  %s, over %d rounds, median (range):\n", title, options.rounds);
         ranges("  the program", [](const CpuSplit& split) { return split.client; }, true);
         ranges("  the X server", [](const CpuSplit& split) { return split.server; }, false);
         ranges("  together", [](const CpuSplit& split) { return split.Together(); }, true);

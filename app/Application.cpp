@@ -18,7 +18,7 @@ TApplication::TApplication(int& argc, char** argv)
     setApplicationName(QStringLiteral("cyklobuch"));
     setApplicationVersion(QStringLiteral("0.9"));
     // Lets docks on Wayland match the window to its menu entry and icon.
-    setDesktopFileName(QStringLiteral("cz.cyklobuch.cyklobuch"));
+    setDesktopFileName(QStringLiteral(CYKLOBUCH_APP_ID));
     setWindowIcon(ProgramIcon(looks_));
 }
 
@@ -33,11 +33,32 @@ void TApplication::UseGameFont()
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (KeptFromScreenReader(receiver, *event))
+            return NotifyUnheard(receiver, static_cast<QKeyEvent&>(*event));
         return QApplication::notify(receiver, event);
     } catch (...) {
         ShowCurrentException();
         return false;
     }
+}
+
+bool TApplication::KeptFromScreenReader(const QObject* receiver, const QEvent& event) const
+{
+    // The bridge takes only the key events that come from the window system.
+    const bool key = event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
+    return key && event.spontaneous() && keptFromScreenReader_
+        && keptFromScreenReader_(receiver, static_cast<const QKeyEvent&>(event));
+}
+
+bool TApplication::NotifyUnheard(QObject* receiver, QKeyEvent& key)
+{
+    // A copy made here is not from the window system, so the bridge lets it pass.
+    QKeyEvent unheard(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                      key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.device());
+    unheard.setTimestamp(key.timestamp());
+    const bool handled = QApplication::notify(receiver, &unheard);
+    key.setAccepted(unheard.isAccepted());
+    return handled;
 }
 
 void TApplication::ShowCurrentException()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QString>
 
 #include <exception>
@@ -39,10 +40,20 @@ public:
     // may come while another is shown), so the game can stop its frames meanwhile.
     void SetReportGuard(std::function<void(bool reporting)> guard) { reportGuard_ = std::move(guard); }
 
+    // Qt's bridge to a screen reader holds each key event until the screen reader has
+    // answered that it does not want it, which it does when it has time. Key events this
+    // says yes to go to the game at once, and the screen reader does not hear them.
+    using KeyFilter = std::function<bool(const QObject* receiver, const QKeyEvent& key)>;
+    void SetKeysKeptFromScreenReader(KeyFilter kept) { keptFromScreenReader_ = std::move(kept); }
+
 private:
     std::shared_future<std::vector<QImage>> looks_;  // the game's face is ready before the icon's pictures
     bool gameFontUsed_ = false;
+    bool KeptFromScreenReader(const QObject* receiver, const QEvent& event) const;
+    bool NotifyUnheard(QObject* receiver, QKeyEvent& key);
+
     std::function<void(bool)> reportGuard_;
+    KeyFilter keptFromScreenReader_;
     int reportsShown_ = 0;
 };
 

@@ -9,14 +9,18 @@
 #include "dialogs/PopisUnit.h"
 #include "display/WaylandDialogs.h"
 #include "game/Pace.h"
+#include "input/KeyMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +110,8 @@ TMain::TMain(QWidget* parent)
             reportShown_ = reporting;
             HoldFrames();
         });
+        app->SetKeysKeptFromScreenReader(
+            [this](const QObject* receiver, const QKeyEvent& key) { return SteersUnheard(receiver, key); });
     }
 
     // The game's face came after the window's first widgets: their layouts settle now, not after the window shows.
@@ -115,8 +121,10 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
-    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         app->SetReportGuard({});
+        app->SetKeysKeptFromScreenReader({});
+    }
     // The bar goes only with the window's children, after the members it would reach.
     disconnect(MainMenu1, nullptr, this, nullptr);
     DXDraw->Finalize();
@@ -162,11 +170,12 @@ void TMain::CreateMenu()
 void TMain::DescribeThePicture()
 {
     DXDraw->setAccessibleName(QStringLiteral("Hrací plocha"));
+    // Said each time the picture gets the focus back, so one sentence; the rules are in the Description.
     DXDraw->setAccessibleDescription(
-        QStringLiteral("Pohled přes řídítka kola na venkovskou silnici, po které k vám běží psi a na které leží výkal. "
-                       "Řídíte šipkami vlevo a vpravo (také klávesami H a L nebo 4 a 6 na numerické klávesnici), "
-                       "Ctrl+N začne novou hru a Enter ji pozastaví."));
-    scoreReadout_ = new ScoreReadout(*DXDraw);
+        QStringLiteral("Jízda na kole po silnici, řídíte šipkami vlevo a vpravo nebo klávesami H a L."));
+    auto* status = new GameStatus(*DXDraw);
+    scoreReadout_ = new ScoreReadout(*status);
+    announcer_ = new Announcer(*status);
 }
 
 void TMain::MenuBarBusyChanged(bool busy)
@@ -201,6 +210,23 @@ void TMain::LetTheMenuBarGo()
     // dialog, which a busy machine delays; until then the frames would stay held.
     if (MainMenu1->Walking())
         DXDraw->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMain::SteersUnheard(const QObject* receiver, const QKeyEvent& key) const
+{
+    // Steering waits for no screen reader, and a screen reader needs none of these keys
+    // over the picture. The keypad stays the screen reader's: Orca reviews the screen with it.
+    constexpr auto Others = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
+    if (QApplication::focusWidget() != DXDraw || (key.modifiers() & Others) != 0)
+        return false;
+    if (receiver != DXDraw && !(receiver->isWindowType() && receiver == windowHandle()))
+        return false;
+    const std::uint32_t code = VirtualKeyOf(key.key(), key.modifiers());
+    const auto steers = [code](InputState state) {
+        const auto& keys = TDXInput::Assigns[IndexOf(state)];
+        return std::ranges::find(keys, code) != keys.end();
+    };
+    return steers(InputState::Left) || steers(InputState::Right);
 }
 
 void TMain::FormCreate()
@@ -285,7 +311,8 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
     if (!State.Paused) {
         PlayEffects(StepWorld(State, Rng, ReadSteering()));
         // Only what was run over changes the points; while they stand, this is one comparison.
-        scoreReadout_->Follow(State.Score);
+        if (scoreReadout_->Follow(State.Score))
+            announcer_->Say(Announcer::Topic::Points, scoreReadout_->Text());
     }
     const auto changed = composer_->Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
@@ -311,12 +338,17 @@ void TMain::OpenWhatCanWait()
 void TMain::Novhra1Click()
 {
     NewGame(State, Rng);
+    // The points start again from 0, which the new game says by itself.
     scoreReadout_->Follow(State.Score);
+    announcer_->Withdraw(Announcer::Topic::Points);
+    announcer_->Say(Announcer::Topic::Game, QStringLiteral("Nová hra"));
 }
 
 void TMain::Pauza1Click()
 {
     TogglePause(State);
+    // Only the screen reader hears it: the menu never shows the pause.
+    announcer_->Say(Announcer::Topic::Game, State.Paused ? QStringLiteral("Pozastaveno") : QStringLiteral("Hra pokračuje"));
 }
 
 void TMain::Konec1Click()
@@ -327,6 +359,7 @@ void TMain::Konec1Click()
 void TMain::Zvuky1Click()
 {
     // The check mark is the sounds flag; Qt has already flipped it.
+    announcer_->Say(Announcer::Topic::Sounds, Zvuky1->isChecked() ? QStringLiteral("Zvuky zapnuty") : QStringLiteral("Zvuky vypnuty"));
 }
 
 void TMain::Oprogramu1Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Announcer.h"
 #include "app/MenuBar.h"
 #include "app/PictureAccessible.h"
 #include "app/Timer.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 // The main window. It owns every component of the game, in the order they are
@@ -93,7 +95,8 @@ private:
     // recordings: they open on the event loop's next pass after it. A sound asked for before
     // plays once the device is open.
     void OpenWhatCanWait();
-    // What a screen reader hears of the picture: its name, how to play, the points.
+    // What a screen reader hears of the picture: its name, what it is and how to steer,
+    // the points; and the news of the game, as it comes.
     void DescribeThePicture();
     // Frames stop while the menu bar is busy or an error box is open, and run otherwise.
     void HoldFrames();
@@ -102,10 +105,13 @@ private:
     void FocusThePicture();
     // A dialog opening over the walked titles (F1, say) ends the walk then and there.
     void LetTheMenuBarGo();
+    // Whether a key event steers the picture, which then takes it past the screen reader.
+    bool SteersUnheard(const QObject* receiver, const QKeyEvent& key) const;
 
     std::optional<FrameComposer> composer_;
     std::future<void> picturesInAdvance_;
-    ScoreReadout* scoreReadout_ = nullptr;  // a child of the picture
+    ScoreReadout* scoreReadout_ = nullptr;  // in the game's status, a child of the picture
+    Announcer* announcer_ = nullptr;        // likewise
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
     KeyRepeats keyRepeats_;
     std::optional<FrameHold> frameHold_;

@@ -2,7 +2,6 @@
 
 #include "display/DXDraw.h"
 
-#include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -14,61 +13,76 @@ namespace {
 // a magnifier or the mouse finds them there.
 constexpr QRect ScoreInPicture{200, 0, 80, 20};
 
-ScoreReadout* ReadoutOf(const QWidget* picture)
+QList<PicturePart*> PartsOf(const QObject* holder)
 {
-    return picture->findChild<ScoreReadout*>(QString(), Qt::FindDirectChildrenOnly);
+    return holder->findChildren<PicturePart*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The points: static text, a child of the picture.
-class ScoreAccessible : public QAccessibleObject {
-public:
-    explicit ScoreAccessible(ScoreReadout* readout) : QAccessibleObject(readout) {}
+const QWidget* PictureOf(const QObject* part)
+{
+    const QObject* up = part->parent();
+    while (up != nullptr && !up->isWidgetType())
+        up = up->parent();
+    return static_cast<const QWidget*>(up);
+}
 
-    QAccessible::Role role() const override { return QAccessible::StaticText; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.readOnly = true;
-        return state;
-    }
-    QString text(QAccessible::Text which) const override
-    {
-        return which == QAccessible::Name ? static_cast<ScoreReadout*>(object())->Text() : QString();
-    }
+// A part, as its own virtual functions describe it, with the parts under it as children.
+class PartAccessible : public QAccessibleObject {
+public:
+    explicit PartAccessible(PicturePart* part) : QAccessibleObject(part) {}
+
+    QAccessible::Role role() const override { return Part()->Role(); }
+    QAccessible::State state() const override { return Part()->State(); }
+    QString text(QAccessible::Text which) const override { return which == QAccessible::Name ? Part()->Name() : QString(); }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto parts = PartsOf(object());
+        return index >= 0 && index < parts.size() ? QAccessible::queryAccessibleInterface(parts[index]) : nullptr;
+    }
+    int childCount() const override { return static_cast<int>(PartsOf(object()).size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child != nullptr ? static_cast<int>(PartsOf(object()).indexOf(child->object())) : -1;
+    }
     QRect rect() const override
     {
-        const auto* picture = static_cast<const QWidget*>(object()->parent());
-        return {picture->mapToGlobal(ScoreInPicture.topLeft()), ScoreInPicture.size()};
+        const QWidget* picture = PictureOf(object());
+        const QRect area = Part()->Area();
+        if (picture == nullptr || area.isEmpty())
+            return {};
+        return {picture->mapToGlobal(area.topLeft()), area.size()};
     }
     QWindow* window() const override
     {
-        QAccessibleInterface* picture = parent();
-        return picture != nullptr ? picture->window() : nullptr;
+        QAccessibleInterface* up = parent();
+        return up != nullptr ? up->window() : nullptr;
     }
+
+private:
+    PicturePart* Part() const { return static_cast<PicturePart*>(object()); }
 };
 
-// The picture is a canvas to a screen reader, with the points inside it.
+// The picture is a canvas to a screen reader, with its parts inside it.
 class PictureAccessible : public QAccessibleWidget {
 public:
     explicit PictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Canvas) {}
 
-    int childCount() const override { return QAccessibleWidget::childCount() + (ReadoutOf(widget()) != nullptr ? 1 : 0); }
+    int childCount() const override { return QAccessibleWidget::childCount() + static_cast<int>(PartsOf(widget()).size()); }
     QAccessibleInterface* child(int index) const override
     {
-        ScoreReadout* readout = ReadoutOf(widget());
-        if (readout != nullptr && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(readout);
-        return QAccessibleWidget::child(index);
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        const auto parts = PartsOf(widget());
+        return index - widgets < parts.size() ? QAccessible::queryAccessibleInterface(parts[index - widgets]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        ScoreReadout* readout = ReadoutOf(widget());
-        if (readout != nullptr && child != nullptr && child->object() == readout)
-            return QAccessibleWidget::childCount();
+        if (child != nullptr) {
+            if (const auto at = PartsOf(widget()).indexOf(child->object()); at >= 0)
+                return QAccessibleWidget::childCount() + static_cast<int>(at);
+        }
         return QAccessibleWidget::indexOfChild(child);
     }
 };
@@ -77,8 +91,8 @@ QAccessibleInterface* PictureParts(const QString& className, QObject* object)
 {
     if (className == QLatin1String(TDXDraw::staticMetaObject.className()) && object->isWidgetType())
         return new PictureAccessible(static_cast<QWidget*>(object));
-    if (className == QLatin1String(ScoreReadout::staticMetaObject.className()))
-        return new ScoreAccessible(static_cast<ScoreReadout*>(object));
+    if (auto* part = qobject_cast<PicturePart*>(object))
+        return new PartAccessible(part);
     return nullptr;
 }
 
@@ -93,12 +107,28 @@ void InstallPictureParts()
 
 Q_COREAPP_STARTUP_FUNCTION(InstallPictureParts)
 
-ScoreReadout::ScoreReadout(QWidget& picture) : QObject(&picture) {}
+GameStatus::GameStatus(QWidget& picture) : PicturePart(&picture) {}
+
+QRect GameStatus::Area() const
+{
+    return ScoreInPicture;
+}
 
 QString ScoreReadout::Text() const
 {
-    // Made when asked for, so that a change with nobody listening costs no string.
     return QStringLiteral("Body: %1").arg(score_);
+}
+
+QAccessible::State ScoreReadout::State() const
+{
+    QAccessible::State state;
+    state.readOnly = true;
+    return state;
+}
+
+QRect ScoreReadout::Area() const
+{
+    return ScoreInPicture;
 }
 
 void ScoreReadout::Changed(std::int32_t score)

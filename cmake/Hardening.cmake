@@ -13,6 +13,11 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_compile_options(-fstack-protector-strong)
+# MinGW's C runtime keeps no stack guard of its own: given the flag at link time, GCC links libssp.
+# Its linker makes every program relocatable and its data not executable by default.
+if(MINGW)
+    add_link_options(-fstack-protector-strong)
+endif()
 # Not every compiler or target has these two (-fcf-protection is x86 only).
 check_cxx_compiler_flag(-fstack-clash-protection CYKLOBUCH_HAS_STACK_CLASH_PROTECTION)
 if(CYKLOBUCH_HAS_STACK_CLASH_PROTECTION)

@@ -3,8 +3,11 @@
 
 include(GNUInstallDirs)
 
-# One name for the desktop entry, the AppStream file and the icons, so the desktop can link them.
-set(CYKLOBUCH_APP_ID cz.cyklobuch.cyklobuch)
+# Windows has a folder of its own to ship, without the desktop's files.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+    return()
+endif()
 
 # Debian keeps games in /usr/games, so its package puts the program there, and debhelper installs
 # the copyright and the changelog from debian/ itself. A plain cmake --install keeps bin/, since
@@ -50,15 +53,8 @@ function(cyklobuch_install_compressed source destination name)
     set(compressed ${compressed} ${folder}/${name}.gz PARENT_SCOPE)
 endfunction()
 
-if(WIN32)
-    # The icon for Explorer and the taskbar; a windowed program, so no console opens beside it.
-    target_sources(cyklobuch PRIVATE ${PROJECT_SOURCE_DIR}/app/cyklobuch.rc)
-    set_target_properties(cyklobuch PROPERTIES WIN32_EXECUTABLE ON)
-endif()
-
 if(UNIX AND NOT APPLE)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CYKLOBUCH_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/data/${CYKLOBUCH_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg

@@ -193,9 +193,11 @@ void TDXDraw::Flip(std::span<const QRect> changed)
         // A frame that changed nothing is still shown, so that the window system
         // sees every frame as it would with whole frames: the surface on screen
         // already holds it, so its top row goes out again, and the back surface
-        // stays the one to draw on. The window system lets go of nothing then,
-        // and has nothing to tell.
+        // stays the one to draw on. The X server lets go of nothing then, and has
+        // nothing to tell. A Wayland compositor is sent nothing at all.
         drawnInFrame_[static_cast<std::size_t>(shown_)] = frame_;
+        if (presenter_ != nullptr && !presenter_->SendsUnchangedFrames())
+            return;
         const QRect topRow(0, 0, width(), 1);
         Present(liftUnshown_ ? std::span<const QRect>(&whole, 1) : std::span<const QRect>(&topRow, 1));
         liftUnshown_ = false;

@@ -28,4 +28,8 @@ public:
     // control, clipped at its top, and `below` in the rows it uncovers at the bottom,
     // in the same update; false where it cannot, and the control must move instead.
     virtual bool Lift(int /*rows*/, QRgb /*below*/) { return false; }
+    // Whether a frame that changed nothing goes out all the same, as its top row, so that the
+    // window system sees every frame. Where that only has the window system repaint for
+    // nothing, and wake the game with the answer, it is better left out.
+    virtual bool SendsUnchangedFrames() const { return true; }
 };

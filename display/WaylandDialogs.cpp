@@ -9,44 +9,18 @@
 
 #include <wayland-client.h>
 
+#include "protocols/gtk-shell-client-protocol.h"
+
 #include <string_view>
 
 namespace {
 
-// The part of GTK's shell protocol that marks a surface modal (version 1). Only these
-// requests are sent; the events are listed so that the library can read them, and are let be.
-const wl_interface* noTypes[6] = {};
-
-const wl_message gtkSurfaceRequests[] = {
-    {"set_dbus_properties", "?s?s?s?s?s?s", noTypes},
-    {"set_modal", "", noTypes},
-    {"unset_modal", "", noTypes},
-    {"present", "u", noTypes},
-};
-const wl_message gtkSurfaceEvents[] = {
-    {"configure", "a", noTypes},
-};
-const wl_interface gtkSurfaceInterface = {"gtk_surface1", 1, 4, gtkSurfaceRequests, 1, gtkSurfaceEvents};
-
-const wl_interface* gtkSurfaceTypes[] = {&gtkSurfaceInterface, &wl_surface_interface};
-const wl_message gtkShellRequests[] = {
-    {"get_gtk_surface", "no", gtkSurfaceTypes},
-    {"set_startup_id", "?s", noTypes},
-    {"system_bell", "?o", gtkSurfaceTypes + 1},
-};
-const wl_message gtkShellEvents[] = {
-    {"capabilities", "u", noTypes},
-};
-const wl_interface gtkShellInterface = {"gtk_shell1", 1, 3, gtkShellRequests, 1, gtkShellEvents};
-
-constexpr std::uint32_t GetGtkSurface = 0;
-constexpr std::uint32_t SetModal = 1;
-
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t /*version*/)
 {
-    if (std::string_view(interface) == gtkShellInterface.name)
-        *static_cast<wl_proxy**>(data)
-            = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &gtkShellInterface, 1));
+    // Version 1 has all that the dialogs ask for.
+    if (std::string_view(interface) == gtk_shell1_interface.name)
+        *static_cast<gtk_shell1**>(data)
+            = static_cast<gtk_shell1*>(wl_registry_bind(registry, name, &gtk_shell1_interface, 1));
 }
 
 void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
@@ -54,10 +28,10 @@ void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*n
 constexpr wl_registry_listener RegistryListener{OnGlobal, OnGlobalRemove};
 
 // The compositor's GTK shell, looked up once on a queue of our own; null where there is none.
-wl_proxy* GtkShell(wl_display* display)
+gtk_shell1* GtkShell(wl_display* display)
 {
-    static wl_proxy* shell = [display] {
-        wl_proxy* found = nullptr;
+    static gtk_shell1* shell = [display] {
+        gtk_shell1* found = nullptr;
         wl_event_queue* queue = wl_display_create_queue(display);
         auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
         if (queue != nullptr && wrapper != nullptr) {
@@ -68,7 +42,7 @@ wl_proxy* GtkShell(wl_display* display)
             wl_registry_destroy(registry);
             // From now on its events go to the toolkit's queue, which reads and drops them.
             if (found != nullptr)
-                wl_proxy_set_queue(found, nullptr);
+                wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(found), nullptr);
         }
         if (wrapper != nullptr)
             wl_proxy_wrapper_destroy(wrapper);
@@ -83,14 +57,14 @@ wl_proxy* GtkShell(wl_display* display)
 // its first picture, when the compositor places it: at its first exposure.
 class ModalMark : public QObject {
 public:
-    ModalMark(QWindow& window, wl_proxy& shell) : QObject(&window), window_(window), shell_(shell)
+    ModalMark(QWindow& window, gtk_shell1& shell) : QObject(&window), window_(window), shell_(shell)
     {
         window.installEventFilter(this);
     }
     ~ModalMark() override
     {
         if (surface_ != nullptr)
-            wl_proxy_destroy(surface_);
+            gtk_surface1_destroy(surface_);
     }
 
 protected:
@@ -112,22 +86,22 @@ private:
         auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window_));
         if (surface == nullptr)
             return;
-        surface_ = wl_proxy_marshal_constructor(&shell_, GetGtkSurface, &gtkSurfaceInterface, nullptr, surface);
+        surface_ = gtk_shell1_get_gtk_surface(&shell_, surface);
         if (surface_ != nullptr)
-            wl_proxy_marshal(surface_, SetModal);
+            gtk_surface1_set_modal(surface_);
     }
 
     // The mark goes with the surface; a dialog shown again gets a new one.
     void Forget()
     {
         if (surface_ != nullptr)
-            wl_proxy_destroy(surface_);
+            gtk_surface1_destroy(surface_);
         surface_ = nullptr;
     }
 
     QWindow& window_;
-    wl_proxy& shell_;
-    wl_proxy* surface_ = nullptr;
+    gtk_shell1& shell_;
+    gtk_surface1* surface_ = nullptr;
 };
 
 }  // namespace
@@ -139,7 +113,7 @@ void PlaceOverItsParent(QWidget& dialog)
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
                                       : nullptr;
-    wl_proxy* shell = display != nullptr ? GtkShell(display) : nullptr;
+    gtk_shell1* shell = display != nullptr ? GtkShell(display) : nullptr;
     if (shell == nullptr)
         return;
     dialog.winId();  // the window, so that its first exposure can be watched

@@ -58,6 +58,10 @@ public:
     void Present(int index, std::span<const QRect> areas) override;
     bool WaitUntilRead(int index) override;
     void Follow() override;
+    // A compositor would take the buffer on screen once more for nothing, and repaint its
+    // output for it: mutter, which copies what it is given, then lets go of it again, and
+    // each release wakes every thread of Qt's that reads the compositor's messages.
+    bool SendsUnchangedFrames() const override { return false; }
 
 private:
     static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -184,7 +185,7 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
                             static_cast<std::uint32_t>(changed.size()), changed.data());
     const auto x = static_cast<std::int16_t>(span.x());
     const auto y = static_cast<std::int16_t>(span.y());
-    unread_[static_cast<std::size_t>(index)]
+    const unsigned int put
         = xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
                             static_cast<std::uint16_t>(y + lift_), static_cast<std::uint16_t>(span.width()),
                             static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
@@ -194,44 +195,28 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
     // goes out now, so that the answer is in by then; it answers for this put as well, so
     // while playing a mark goes out every other frame. A frame that changed nothing shows
     // this image again and needs none: the server's reply would only wake the process.
-    for (int other = 0; other < ImageCount; ++other) {
-        if (other != index && !Covered(other)) {
-            SendReadMark();
-            break;
-        }
-    }
+    if (marks_.Put(index, put))
+        SendReadMark();
     xcb_flush(connection);
-}
-
-bool X11SharedImage::Covered(int index) const
-{
-    const std::optional<unsigned int> put = unread_[static_cast<std::size_t>(index)];
-    // Sequence numbers wrap: a mark after the put lies less than half the range ahead.
-    return !put || (readMark_ && static_cast<int>(*readMark_ - *put) > 0);
 }
 
 void X11SharedImage::SendReadMark()
 {
     // The server answers requests in order: once this one is answered, it has read every put before it.
-    if (readMark_)
-        xcb_discard_reply(handles_->connection, *readMark_);  // the new mark says as much, later
-    readMark_ = xcb_get_input_focus(handles_->connection).sequence;
+    if (const std::optional<unsigned int> replaced = marks_.Sent(xcb_get_input_focus(handles_->connection).sequence))
+        xcb_discard_reply(handles_->connection, *replaced);  // the new mark says as much, later
 }
 
 bool X11SharedImage::WaitUntilRead(int index)
 {
-    if (!unread_[static_cast<std::size_t>(index)])
-        return true;
-    if (!Covered(index)) {
+    if (marks_.MarkWanted(index)) {
         SendReadMark();
         xcb_flush(handles_->connection);
     }
-    const unsigned int mark = *readMark_;
-    readMark_.reset();
-    std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{mark}, nullptr));
-    for (std::optional<unsigned int>& unread : unread_) {
-        if (unread && static_cast<int>(mark - *unread) > 0)
-            unread.reset();
-    }
+    const std::optional<unsigned int> mark = marks_.ToAwait(index);
+    if (!mark)
+        return true;
+    std::free(xcb_get_input_focus_reply(handles_->connection, xcb_get_input_focus_cookie_t{*mark}, nullptr));
+    marks_.Answered(*mark);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/ReadMarks.h"
 #include "display/SurfacePresenter.h"
 
 #include <QImage>
@@ -8,7 +9,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <span>
 
 class QWidget;
@@ -45,15 +45,11 @@ private:
     explicit X11SharedImage(std::unique_ptr<Handles> handles);
 
     void SendReadMark();
-    // Does a mark already sent answer for the image's last put?
-    bool Covered(int index) const;
 
     std::unique_ptr<Handles> handles_;
     std::array<QImage, ImageCount> images_;
     int liftRows_ = 0;  // room below each image
     int lift_ = 0;
-    // Each image's last put that the server may not have read yet.
-    std::array<std::optional<unsigned int>, ImageCount> unread_{};
-    // A request whose reply is still to come: once it comes, the server has read every put before it.
-    std::optional<unsigned int> readMark_;
+    ReadMarks marks_;
+    static_assert(ReadMarks::ImageCount == ImageCount);
 };

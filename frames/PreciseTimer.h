@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frames/WakeUp.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -7,17 +9,15 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
-
 // Runs its handler once, from the event loop, at a moment of the steady clock.
-// Qt's timers count whole milliseconds; on Linux a timer descriptor wakes the
-// loop within some microseconds of the moment, elsewhere a precise Qt timer does
-// what it can. Either way the loop goes on handling events until then.
+// Where the platform has a precise wake-up (WakeUp.h) it wakes the loop within some
+// microseconds of the moment; elsewhere a precise Qt timer does what it can. Either
+// way the loop goes on handling events until then.
 class PreciseTimer : public QObject {
     Q_OBJECT
 
 public:
-    using TimePoint = std::chrono::steady_clock::time_point;
+    using TimePoint = WakeUp::TimePoint;
 
     explicit PreciseTimer(std::function<void()> handler, QObject* parent = nullptr);
     ~PreciseTimer() override;
@@ -31,8 +31,7 @@ private:
     void Fire();
 
     std::function<void()> handler_;
+    std::unique_ptr<WakeUp> wakeUp_;
     QTimer fallback_;
-    int descriptor_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
     bool active_ = false;
 };

@@ -1,6 +1,6 @@
 #include "frames/VBlank.h"
 
-#include <thread>
+#include "frames/WakeUp.h"
 
 namespace {
 // Screens that report nothing sensible are taken to run at the common 60 Hz.
@@ -16,7 +16,7 @@ VBlankWait::TimePoint VBlankWait::SystemNow()
 
 void VBlankWait::SleepUntil(TimePoint until)
 {
-    std::this_thread::sleep_until(until);
+    ::SleepUntil(until);
 }
 
 VBlankWait::VBlankWait(Clock clock, Sleep sleep) : clock_(std::move(clock)), sleep_(std::move(sleep)) {}

@@ -7,7 +7,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev
     libsdl2-dev libsdl2-mixer-dev libasound2-dev
     libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev
-    libwayland-dev qt6-base-private-dev
+    libwayland-dev libwayland-bin qt6-base-private-dev
     fonts-liberation2
 )
 # To run every test tier: unit tests, benchmarks, the game in a private X server, and the
@@ -18,8 +18,16 @@ TEST_PACKAGES=(
     xvfb openbox xdotool x11-utils weston qt6-wayland
     libx11-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev libxi-dev libxcomposite-dev
     desktop-file-utils appstream dpkg-dev debhelper file man-db lintian git
-    dbus-daemon at-spi2-core python3-pyatspi
+    dbus-daemon at-spi2-core python3-pyatspi python3-gi
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
     kwin-x11 kwin-style-breeze mutter sway wtype grim xfwm4
+)
+# To cross-build the game for Windows, package it and test it under Wine; dpkg-dev unpacks
+# the Debian source packages the libraries are built from.
+WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+    qt6-base-dev-tools qt6-base-private-dev dpkg-dev xz-utils
+    wine64 nsis zip
 )
 
 ensure_packages() {

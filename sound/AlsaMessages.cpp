@@ -1,6 +1,5 @@
 #include "sound/AlsaMessages.h"
 
-#ifdef CYKLOBUCH_WITH_ALSA
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -11,12 +10,9 @@ void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*functio
 }
 
 }  // namespace
-#endif
 
 void SilenceAlsaMessages()
 {
-#ifdef CYKLOBUCH_WITH_ALSA
     // SDL opens the same shared library, so the handler holds for the device it opens too.
     snd_lib_error_set_handler(IgnoreAlsaMessage);
-#endif
 }

@@ -107,7 +107,7 @@ std::string AccessibleTree::Dump() const
     return dump.empty() ? "(no application on the bus)\n" : dump;
 }
 
-AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workDir_(workDir)
+AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir, Launch launch) : workDir_(workDir)
 {
     for (const auto& [program, package] : {std::pair{DbusDaemon, "dbus-daemon"}, std::pair{BusLauncher, "at-spi2-core"},
                                            std::pair{Python, "python3"}}) {
@@ -122,8 +122,7 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
     MakePrivateFolder(runtime);
     const auto addressFile = workDir_ / "session-bus.address";
     ChildOptions options;
-    options.environment = {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-                           "LANG=C.UTF-8", "GSETTINGS_BACKEND=memory"};
+    options.environment = SessionEnvironment();
     options.stdoutFile = addressFile;
     options.stderrFile = workDir_ / "session-bus.log";
     sessionBus_ = std::make_unique<ChildProcess>(
@@ -142,7 +141,15 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
     if (!addressed || address_.empty())
         throw Unavailable("the session bus did not start: " + FileText(workDir_ / "session-bus.log"));
 
-    // The first read asks the session bus for the accessibility bus, which starts it.
+    if (launch == Launch::Immediately) {
+        ChildOptions launcher;
+        launcher.environment = SessionEnvironment();
+        launcher.stderrFile = workDir_ / "bus-launcher.log";
+        // The accessibility bus and its registry are its children, and go with it.
+        launcher.wholeGroup = true;
+        launcher_ = std::make_unique<ChildProcess>(std::vector<std::string>{BusLauncher, "--launch-immediately"}, launcher);
+    }
+    // The first read asks the session bus for the accessibility bus, which starts it if need be.
     std::optional<int> code;
     const bool read = PollUntil(
         [&] {
@@ -158,6 +165,7 @@ AccessibilityBus::AccessibilityBus(const std::filesystem::path& workDir) : workD
 
 AccessibilityBus::~AccessibilityBus()
 {
+    launcher_.reset();
     if (sessionBus_ == nullptr)
         return;
     // The launcher, the accessibility bus and its registry were started by the session bus
@@ -172,6 +180,16 @@ AccessibilityBus::~AccessibilityBus()
 std::vector<std::string> AccessibilityBus::ClientEnvironment() const
 {
     return {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+}
+
+std::vector<std::string> AccessibilityBus::SessionEnvironment() const
+{
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + (workDir_ / "bus-home").string(),
+                                            "XDG_RUNTIME_DIR=" + (workDir_ / "bus-runtime").string(), "LANG=C.UTF-8",
+                                            "GSETTINGS_BACKEND=memory"};
+    if (!address_.empty())
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address_);
+    return environment;
 }
 
 std::optional<int> AccessibilityBus::RunReader()

@@ -42,7 +42,8 @@ private:
 };
 
 // A private D-Bus session bus for one scenario, with the accessibility bus on it: the
-// session bus starts at-spi2-core's launcher when first asked for it, and the launcher
+// session bus starts at-spi2-core's launcher when first asked for it, or the launcher is
+// started at once, as a desktop session starts it for a screen reader; the launcher
 // starts the accessibility bus and its registry. The tree is read from outside, by
 // pyatspi in a short Python program, afresh each time. Every process of the bus ends with
 // the object.
@@ -54,13 +55,18 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    explicit AccessibilityBus(const std::filesystem::path& workDir);
+    enum class Launch { WhenAskedFor, Immediately };
+
+    explicit AccessibilityBus(const std::filesystem::path& workDir, Launch launch = Launch::WhenAskedFor);
     ~AccessibilityBus();
     AccessibilityBus(const AccessibilityBus&) = delete;
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
     // For a program's environment: the bus, and Qt showing its tree with no screen reader running.
     std::vector<std::string> ClientEnvironment() const;
+    // For a program of the session's own, such as a screen reader: the bus, a home and a
+    // runtime folder, settings kept in memory.
+    std::vector<std::string> SessionEnvironment() const;
     // The trees as they are now; empty if the reader could not read them (an application
     // may be half registered), with the reason in LastError().
     AccessibleTree Read();
@@ -72,6 +78,7 @@ private:
 
     std::filesystem::path workDir_;
     std::unique_ptr<ChildProcess> sessionBus_;
+    std::unique_ptr<ChildProcess> launcher_;
     std::string address_;
     std::string lastError_;
 };

@@ -44,6 +44,7 @@ Autopilot::Outcome Autopilot::RunOverADog(std::chrono::milliseconds timeout)
         const QImage picture = LogicalPixels(shown, ratio);
         if (BumpShown(picture)) {
             outcome.hit = true;
+            outcome.seenAt = std::chrono::system_clock::now();
             outcome.atHit = shown;
             outcome.aboveAtHit = game_.AbovePicture(BumpRows * ratio);
             break;

@@ -16,6 +16,7 @@ public:
 
     struct Outcome {
         bool hit = false;        // the picture jumped up: the bump of a dog run over
+        std::chrono::system_clock::time_point seenAt;  // when the picture showing it was read
         QImage atHit;            // the picture at that moment, in the screen's pixels
         QImage aboveAtHit;       // and the rows above it, as high as the bump lifts it
         bool bumpEnded = false;  // and it came back down

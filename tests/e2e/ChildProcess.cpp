@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -164,22 +165,49 @@ void MakePrivateFolder(const std::filesystem::path& folder)
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
 }
 
-std::chrono::duration<double> CpuTime(pid_t pid)
+namespace {
+
+std::string ThreadName(const std::filesystem::path& task)
 {
-    // The scheduler's nanoseconds on a CPU, thread by thread: /proc/<pid>/stat counts
-    // whole clock ticks, too coarse for a program that runs a percent of the time.
+    std::string name;
+    std::getline(std::ifstream(task / "comm"), name);
+    return name;
+}
+
+// The scheduler's nanoseconds on a CPU, thread by thread: /proc/<pid>/stat counts
+// whole clock ticks, too coarse for a program that runs a percent of the time.
+std::map<std::string, std::chrono::nanoseconds> OnCpu(pid_t pid)
+{
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
-    std::chrono::nanoseconds total{0};
+    std::map<std::string, std::chrono::nanoseconds> byThread;
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
         std::ifstream file(task.path() / "schedstat");
         long long onCpu = 0;
         if (file >> onCpu)
-            total += std::chrono::nanoseconds(onCpu);
+            byThread[ThreadName(task.path())] += std::chrono::nanoseconds(onCpu);
     }
-    if (error || total == std::chrono::nanoseconds::zero())
+    if (error || byThread.empty())
         throw std::runtime_error("cannot read the CPU time of process " + std::to_string(pid));
+    return byThread;
+}
+
+}  // namespace
+
+std::chrono::duration<double> CpuTime(pid_t pid)
+{
+    std::chrono::nanoseconds total{0};
+    for (const auto& [name, onCpu] : OnCpu(pid))
+        total += onCpu;
     return total;
+}
+
+std::map<std::string, std::chrono::duration<double>> ThreadCpuTimes(pid_t pid)
+{
+    std::map<std::string, std::chrono::duration<double>> byThread;
+    for (const auto& [name, onCpu] : OnCpu(pid))
+        byThread[name] = onCpu;
+    return byThread;
 }
 
 namespace {
@@ -203,8 +231,7 @@ std::map<std::string, long long> ThreadSwitches(pid_t pid)
     std::map<std::string, long long> switches;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
+        const std::string name = ThreadName(task.path());
         std::ifstream status(task.path() / "status");
         std::string field;
         long long count = 0;
@@ -224,4 +251,48 @@ std::size_t ResidentBytes(pid_t pid)
 std::size_t OwnResidentBytes(pid_t pid)
 {
     return StatusBytes(pid, "RssAnon") + StatusBytes(pid, "RssShmem");
+}
+
+std::vector<std::string> MappedFiles(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        // address, permissions, offset, device, inode, then the path, if any
+        std::istringstream fields(line);
+        std::string skipped;
+        std::string path;
+        for (int i = 0; i < 5; ++i)
+            fields >> skipped;
+        if (fields >> path && path.front() == '/' && (files.empty() || files.back() != path))
+            files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+std::map<pid_t, std::string> Children(pid_t pid)
+{
+    std::map<pid_t, std::string> children;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream listed(task.path() / "children");
+        pid_t child = 0;
+        while (listed >> child)
+            children[child] = ThreadName("/proc/" + std::to_string(child));
+    }
+    return children;
+}
+
+std::string StartedWith(pid_t pid, const std::string& variable)
+{
+    std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(environment, entry, '\0')) {
+        if (entry.rfind(variable + "=", 0) == 0)
+            return entry.substr(variable.size() + 1);
+    }
+    return {};
 }

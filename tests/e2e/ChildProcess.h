@@ -71,3 +71,11 @@ std::map<std::string, long long> ThreadSwitches(pid_t pid);
 // Of that, what is not backed by a file: its heap and its shared surfaces, which a leak
 // grows, and not the pages of libraries and fonts, which come and go with the page cache.
 std::size_t OwnResidentBytes(pid_t pid);
+// The CPU time of each of its threads, as CpuTime counts it, by thread name; threads of one name add up.
+std::map<std::string, std::chrono::duration<double>> ThreadCpuTimes(pid_t pid);
+// The files it has mapped, libraries among them, each once.
+std::vector<std::string> MappedFiles(pid_t pid);
+// Its children now, by pid, with their names.
+std::map<pid_t, std::string> Children(pid_t pid);
+// One variable of the environment it was started with; empty if it has none such.
+std::string StartedWith(pid_t pid, const std::string& variable);

@@ -82,6 +82,7 @@ public:
     }
 
     std::string GameErrors() const override { return game_ ? game_->ErrorOutput() : std::string(); }
+    pid_t GamePid() const override { return game_->Pid(); }
 
 private:
     // A nested compositor takes the pointer's motion in its own time, and on a busy machine
@@ -173,6 +174,8 @@ public:
         text << file.rdbuf();
         return text.str();
     }
+
+    pid_t GamePid() const override { return game_->Pid(); }
 
 private:
     Sway sway_;

@@ -41,6 +41,7 @@ public:
     virtual bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
     virtual std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout) = 0;
     virtual std::string GameErrors() const = 0;
+    virtual pid_t GamePid() const = 0;
 };
 
 std::unique_ptr<Desktop> OpenDesktop(DesktopKind kind, const std::filesystem::path& workDir);

@@ -4,6 +4,7 @@
 #include "Desktop.h"
 #include "PlayThrough.h"
 #include "Scene.h"
+#include "WaylandCompositor.h"
 #include "XWindows.h"
 
 #include <X11/keysym.h>
@@ -74,6 +75,7 @@ protected:
         } catch (const DesktopUnavailable& reason) {
             GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
         }
+        emptyScreen_ = desktop_->Screen();
         picture_ = desktop_->StartGame();
         screenSize_ = desktop_->Screen().size();
         // Until the screen shows what the game shows: a compositor may fade a new window in.
@@ -200,6 +202,7 @@ protected:
     std::unique_ptr<Desktop> desktop_;
     QRect picture_;
     QSize screenSize_;
+    QImage emptyScreen_;  // before the game started
     QImage startScreen_;
 };
 
@@ -312,6 +315,29 @@ TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
     }
 }
 
+// The window has a title bar above its menu bar. On X11 the window manager draws it; on
+// Wayland the compositor where it offers to (xdg-decoration: sway, KWin), and then Qt loads
+// no GL driver for a title bar of its own; Qt draws it where the compositor offers none
+// (weston, mutter).
+TEST_P(OnTheDesktops, TheWindowHasATitleBarFromWhoeverOffersOne)
+{
+    // Qt's menu bar alone is some 20 rows high; a title bar adds as many again.
+    constexpr int MenuBarAtMost = 28;
+    const QRect window = ChangedArea(emptyScreen_, startScreen_);
+    EXPECT_LT(window.top(), picture_.top() - MenuBarAtMost)
+        << "no title bar above the menu bar: the window starts " << picture_.top() - window.top()
+        << " rows above its picture";
+    const DesktopKind kind = GetParam().kind;
+    if (kind != DesktopKind::Weston && kind != DesktopKind::MutterWayland && kind != DesktopKind::Sway)
+        return;
+    const bool byTheCompositor = kind == DesktopKind::Sway;
+    EXPECT_EQ(LoadsQtTitleBars(Screen().GamePid()), !byTheCompositor)
+        << (byTheCompositor ? "Qt draws a title bar of its own" : "Qt loaded no title bar of its own");
+    if (byTheCompositor) {
+        EXPECT_FALSE(LoadsGlDriver(Screen().GamePid())) << "the game loads a GL driver it has no use for";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktops, EveryDesktop, NameOf);
 
 struct WindowManagerCase {
@@ -377,3 +403,4 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CentredUnder,
                                          WindowManagerCase{"MutterX11", WindowManager::Mutter},
                                          WindowManagerCase{"Xfwm4", WindowManager::Xfwm4}),
                          [](const auto& info) { return std::string(info.param.name); });
+

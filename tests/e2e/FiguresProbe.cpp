@@ -1,23 +1,30 @@
 // Measures the shipped game from outside, the way the play-through tests see
 // it, and prints the figures bench/run-e2e-figures reports: on X11 under
-// openbox, or with --wayland as a client of weston; with --ratio=2 drawn at
-// pixel ratio 2 on a screen twice as dense. On X11 the ratio is Qt's scale
-// factor; on Wayland it is weston's output scale, or with --by-qt Qt's scale
-// factor on a scale-1 output. On X11 at ratio 1 its peers are measured the same
-// way in the same X server, started in turn with it: a plain SDL2 loop drawing the
-// same frame, any other loop given with --peer, and for the first picture a
-// minimal Qt Widgets window; there the CPU is measured in three states, over
-// several rounds. On X11 the first pictures are also timed in a second X server
-// with no window manager, as ../shared/probes/firstframe times them there. On Wayland, weston's own shared-memory demo client after it.
+// openbox, or with --wayland under the compositors players run (WaylandFigures);
+// with --ratio=2 drawn at pixel ratio 2 on a screen twice as dense. On X11 the
+// ratio is Qt's scale factor; on Wayland, as a client of weston with its X11
+// backend, it is weston's output scale, or with --by-qt Qt's scale factor on a
+// scale-1 output. On X11 at ratio 1 its peers are measured the same way in the
+// same X server, started in turn with it: a plain SDL2 loop drawing the same
+// frame, any other loop given with --peer, and for the first picture a minimal
+// Qt Widgets window; there the CPU is measured in three states, over several
+// rounds. On X11 the first pictures are also timed in a second X server with no
+// window manager, as ../shared/probes/firstframe times them there. On Wayland,
+// weston's own shared-memory demo client after it. With --screen-reader the game
+// is measured without a screen reader and with Orca attached, in turn.
+#include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
+#include "Format.h"
 #include "Game.h"
 #include "Keyboard.h"
+#include "Orca.h"
 #include "Percentile.h"
 #include "PingAnswer.h"
 #include "ProcessCpu.h"
 #include "ShmDemo.h"
 #include "SteeringLatency.h"
+#include "WaylandFigures.h"
 #include "Weston.h"
 #include "XServer.h"
 
@@ -234,14 +241,6 @@ std::string PressesText(const SteeringLatency::Figures& latency)
     return line;
 }
 
-template <typename... Values>
-std::string Format(const char* format, Values... values)
-{
-    char text[96];
-    std::snprintf(text, sizeof(text), format, values...);
-    return text;
-}
-
 // One row of the table: a figure's name, then a column for each program and for each ratio.
 void Row(const char* figure, const std::vector<std::string>& columns)
 {
@@ -384,11 +383,19 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
     std::optional<ShmDemoFigures> demo;
-    if (onWayland && !options.firstPicturesOnly)
-        demo = MeasureShmDemo(server, *weston, workDir, CpuSpan);
+    if (onWayland && !options.firstPicturesOnly) {
+        const CallCounter presents(weston->Pid(), "libweston-", "weston_output_finish_frame");
+        const auto runtime = workDir / "shm-demo-runtime";
+        MakePrivateFolder(runtime);
+        const auto start = [&](const std::vector<std::string>& argv) {
+            ChildOptions options;
+            options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + weston->Socket().string()};
+            return std::make_unique<ChildProcess>(argv, options);
+        };
+        demo = MeasureShmDemo(start, weston->Pid(), presents, CpuSpan);
+    }
     PrintFigures(server, programs, options, demo);
 }
-
 
 // The rows, with a column for each loop and, against the game, one for each peer: the
 // ratio of the two, or where several rounds were measured, the range of the rounds' ratios.
@@ -540,8 +547,84 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
     });
     row("  frames off the tick by > 2 ms", [](const LoopFigures& f) { return Format("%zu", f.pacing.offTick); });
     if (demo) {
-        std::printf("  weston-simple-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
-                    demo->frameRate, demo->westonCpu);
+        std::printf("  weston-presentation-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
+                    demo->frameRate, demo->compositorCpu);
+    }
+}
+
+// What a screen reader costs the game while it is steered: the latency of the steering
+// keys, and the CPU while an arrow is held, its key repeating.
+struct SteeredFigures {
+    SteeringLatency::Figures latency;
+    CpuSplit held;
+    FramePacing pacing;
+    double orcaCpu = -1.0;  // % of one core, while the arrow is held; below 0 without Orca
+};
+
+SteeredFigures MeasureSteered(XServer& server, Keyboard& keys, const std::filesystem::path& workDir,
+                              const GameEnvironment& environment, const Orca* orca)
+{
+    SteeredFigures figures;
+    Game running(server, workDir, environment);
+    running.WaitUntilPlaying();
+    // Orca has found the game once it has named the picture.
+    const auto named = [&] {
+        const auto spoken = orca->Spoken();
+        return std::any_of(spoken.begin(), spoken.end(), [](const Orca::Utterance& u) { return u.text == "Hrací plocha plátno"; });
+    };
+    if (orca != nullptr && !server.PumpUntil(named, FirstFrameTimeout))
+        throw std::runtime_error("Orca never named the game's picture");
+    keys.Tap(XK_n, {XK_Control_L});
+    server.Pump(SettleSpan);
+    SteeringLatency latency(server, running, keys);
+    latency.MoveToLane();
+    figures.latency = latency.Measure(TimedPresses);
+    // Held towards the lane's side, where the handlebars stay at the edge and run over nothing.
+    const std::size_t first = running.FrameTimes().size();
+    const auto orcaBefore = orca != nullptr ? CpuTime(orca->Pid()) : std::chrono::duration<double>{};
+    const auto wallBefore = std::chrono::steady_clock::now();
+    {
+        HeldKey left(keys, XK_Left);
+        figures.held = MeasureCpu(server, running, nullptr, CpuSpan);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+    if (orca != nullptr)
+        figures.orcaCpu = (CpuTime(orca->Pid()) - orcaBefore) / wall * Percent;
+    const std::vector<Time>& times = running.FrameTimes();
+    figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
+                                   server.RefreshRate());
+    return figures;
+}
+
+void MeasureUnderScreenReader(const std::filesystem::path& workDir)
+{
+    constexpr int Rounds = 2;
+    XServer server(workDir, WindowManager::Openbox, 1);
+    Keyboard keys(server.Connection());
+    AccessibilityBus bus(workDir, AccessibilityBus::Launch::Immediately);
+    std::vector<SteeredFigures> alone;
+    std::vector<SteeredFigures> heard;
+    for (int round = 0; round < Rounds; ++round) {
+        alone.push_back(MeasureSteered(server, keys, workDir, {}, nullptr));
+        const Orca orca(bus, server.DisplayName(), workDir / ("round-" + std::to_string(round)));
+        GameEnvironment environment;
+        environment.more = bus.ClientEnvironment();
+        heard.push_back(MeasureSteered(server, keys, workDir, environment, &orca));
+    }
+    std::printf("Cyklobuch steered with and without Orca attached (Xvfb %dx%d, refresh %.0f Hz, openbox), %d rounds in turn\n",
+                server.Width(), server.Height(), server.RefreshRate(), Rounds);
+    for (int round = 0; round < Rounds; ++round) {
+        for (const auto& [who, figures] : {std::pair{"without Orca", alone[round]}, std::pair{"with Orca", heard[round]}}) {
+            std::printf("  round %d, %-13s latency %s (%s); Left held: the game %.2f %% of one core, the X server %.2f %%",
+                        round + 1, who, LatencyText(figures.latency).c_str(), PressesText(figures.latency).c_str(),
+                        figures.held.client, figures.held.server);
+            if (figures.orcaCpu >= 0)
+                std::printf(", Orca %.2f %%", figures.orcaCpu);
+            std::printf("; frames over 1.5 periods %zu of %zu\n    by thread: %s\n", figures.pacing.late,
+                        figures.pacing.frames - 1, ThreadsText(figures.held).c_str());
+        }
+        std::printf("  round %d: with Orca / without, the game's CPU with Left held: %.2f\n", round + 1,
+                    heard[round].held.client / alone[round].held.client);
     }
 }
 
@@ -550,6 +633,7 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
 int main(int argc, char** argv)
 {
     Options options;
+    bool screenReader = false;
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
@@ -557,6 +641,8 @@ int main(int argc, char** argv)
             options.onWayland = true;
         else if (option == "--by-qt")
             options.byQt = true;
+        else if (option == "--screen-reader")
+            screenReader = true;
         else if (option == "--ratio=2" || option == "--ratio=3")
             options.ratio = option.back() - '0';
         else if (option.starts_with("--rounds=") && std::atoi(argv[i] + 9) > 0)
@@ -570,16 +656,22 @@ int main(int argc, char** argv)
         else
             understood = false;
     }
-    if (!understood || (options.byQt && !options.onWayland)) {
+    const bool screenReaderWrong = screenReader && (options.onWayland || options.ratio != 1);
+    if (!understood || (options.byQt && (!options.onWayland || options.ratio == 1)) || screenReaderWrong) {
         std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] [--rounds=N] "
-                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]...\n");
+                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]... | --screen-reader\n");
         return EXIT_FAILURE;
     }
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        Measure(workDir, options);
+        if (screenReader)
+            MeasureUnderScreenReader(workDir);
+        else if (options.onWayland && options.ratio == 1)
+            MeasureOnWayland(workDir);
+        else
+            Measure(workDir, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

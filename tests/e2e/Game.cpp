@@ -34,7 +34,8 @@ bool RowVaries(const QImage& row)
 }  // namespace
 
 Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
-    : server_(server), compositor_(environment.compositor), caption_(environment.caption), ratio_(environment.pixelRatio),
+    : server_(server), compositor_(environment.compositor), caption_(environment.caption),
+      windowTimeout_(environment.windowTimeout), ratio_(environment.pixelRatio),
       picture_(PictureWidth * ratio_, PictureHeight * ratio_),
       stderrFile_(workDir / "game-stderr.log"), audioFile_(workDir / "game-audio.raw")
 {
@@ -76,7 +77,9 @@ Game::Game(XServer& server, const std::filesystem::path& workDir, const GameEnvi
         WatchWindow(window_);
     }
     startedAt_ = std::chrono::steady_clock::now();
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{environment.program}, options);
+    std::vector<std::string> argv{environment.program};
+    argv.insert(argv.end(), environment.arguments.begin(), environment.arguments.end());
+    process_ = std::make_unique<ChildProcess>(argv, options);
 }
 
 Game::~Game()
@@ -170,10 +173,12 @@ void Game::WaitUntilShown()
 
 void Game::WaitUntilPlaying()
 {
-    if (compositor_ != nullptr)
+    if (compositor_ != nullptr) {
+        // On Wayland a frame that changed nothing goes nowhere: the paused start scene is all there is to see.
         WaitForWaylandPicture();
-    else
-        WaitForX11Window();
+        return;
+    }
+    WaitForX11Window();
     const bool playing = server_.PumpUntil(
         [&] { return firstFrameAt_ && Frames() >= repaintsBeforeFirstFrame_ + FramesToCallItPlaying; },
         std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout));
@@ -185,7 +190,7 @@ void Game::WaitUntilPlaying()
 void Game::WaitForX11Window()
 {
     Display* display = server_.Connection();
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WindowTimeout);
+    const auto timeout = windowTimeout_;
     const bool shown = server_.PumpUntil(
         [&] {
             for (Window candidate : server_.ClientWindows()) {

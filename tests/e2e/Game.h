@@ -50,7 +50,10 @@ struct GameEnvironment {
     // Another program may stand in, to be measured the same way: a 640x480 picture in a window so
     // captioned, or with no caption given, in any window of its own.
     std::string program = CYKLOBUCH_GAME;
+    std::vector<std::string> arguments = {};
     std::string caption = GameCaption;
+    // How long it may take to show its window: Wine starts its own services first.
+    std::chrono::seconds windowTimeout{10};
 };
 
 // The shipped game binary, started with a clean environment on the private X
@@ -64,7 +67,8 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Waits for the main window by its caption, for the focus and for the first frames.
+    // Waits for the main window by its caption, for the focus and for the first frames; on
+    // Wayland for the start scene in the compositor's output.
     void WaitUntilPlaying();
     // Waits for the first picture only, for a program that may show no more, without asking
     // the server anything meanwhile. On X11 the window is not looked for.
@@ -124,6 +128,7 @@ private:
     XServer& server_;
     const WaylandCompositor* compositor_;
     std::string caption_;
+    std::chrono::milliseconds windowTimeout_;
     int ratio_;
     QSize picture_;
     std::filesystem::path stderrFile_;

@@ -81,14 +81,18 @@ bool PlayThrough::ComesToRest(bool framesGoOn)
     constexpr auto RestSpan = 150ms;
     constexpr std::size_t FramesAtRest = 3;
     constexpr auto RestTimeout = 10s;
+    // On Wayland a frame that changed nothing is sent nowhere, so the frames cannot be seen
+    // from outside: there the game has to have run meanwhile, as its CPU time tells.
+    const bool onWayland = compositor_ != nullptr;
     return WaitUntil(
         [&] {
             const std::size_t frames = game_->Frames();
+            const auto ran = CpuTime(game_->Pid());
             const QImage before = game_->LogicalPicture();
             Wait(RestSpan);
             const QImage after = game_->LogicalPicture();
-            return SameBut(before, after) && Lift(after) == 0
-                   && (!framesGoOn || game_->Frames() >= frames + FramesAtRest);
+            const bool framesWentOn = onWayland ? CpuTime(game_->Pid()) > ran : game_->Frames() >= frames + FramesAtRest;
+            return SameBut(before, after) && Lift(after) == 0 && (!framesGoOn || framesWentOn);
         },
         RestTimeout);
 }

@@ -54,7 +54,8 @@ protected:
     // Until the picture is back in its place and holds still, once a bump in progress
     // has ended and whatever stops the world has taken hold.
     void OutlastTheBump();
-    // Enter, and until the paused picture holds still in its place while frames go on.
+    // Enter, and until the paused picture holds still in its place while frames go on (on
+    // Wayland, where they are not sent, while the game runs).
     void PauseAndSettle();
 
     // Once the player has chosen a way out: the game ends by itself with code 0, and no

@@ -1,55 +1,37 @@
 #include "ShmDemo.h"
 
-#include "ChildProcess.h"
-#include "Game.h"
-#include "Weston.h"
-#include "XServer.h"
-
-#include <X11/extensions/Xdamage.h>
-
 #include <stdexcept>
-#include <vector>
+#include <thread>
 
 namespace {
 
-constexpr const char* ShmDemoBinary = "/usr/bin/weston-simple-shm";
-constexpr auto SettleSpan = std::chrono::milliseconds(1500);  // its window shown and placed
+constexpr const char* ShmDemoBinary = "/usr/bin/weston-presentation-shm";
+constexpr auto ShowTimeout = std::chrono::seconds(10);
+constexpr std::uint64_t FramesToCallItShown = 30;
+constexpr auto SettleSpan = std::chrono::milliseconds(1000);
 
 }  // namespace
 
-ShmDemoFigures MeasureShmDemo(XServer& server, const Weston& weston, const std::filesystem::path& workDir,
+ShmDemoFigures MeasureShmDemo(const StartClient& start, pid_t compositor, const CallCounter& presents,
                               std::chrono::milliseconds span)
 {
     if (!std::filesystem::exists(ShmDemoBinary))
-        throw std::runtime_error("weston-simple-shm is not installed (Debian: weston)");
-    const auto runtime = workDir / "shm-demo-runtime";
-    MakePrivateFolder(runtime);
-    ChildOptions options;
-    options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=" + weston.Socket().string()};
-    ChildProcess demo({ShmDemoBinary}, options);
-
-    // Only the demo's window changes on weston's desktop, so each repaint of the output is one of its frames.
-    std::vector<Time> repaints;
-    const Damage damage = XDamageCreate(server.Connection(), weston.Output(), XDamageReportRawRectangles);
-    const int listener = server.Listen([&](const XEvent& event) {
-        if (event.type != server.DamageEventBase() + XDamageNotify)
-            return;
-        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        if (notify.drawable == weston.Output() && (repaints.empty() || notify.timestamp - repaints.back() >= SameFrameMs))
-            repaints.push_back(notify.timestamp);
-    });
-    server.Pump(SettleSpan);
-    const std::size_t framesBefore = repaints.size();
-    const auto westonBefore = CpuTime(weston.Pid());
+        throw std::runtime_error("weston-presentation-shm is not installed (Debian: weston)");
+    const std::uint64_t before = presents.Count();
+    const std::unique_ptr<ChildProcess> demo = start({ShmDemoBinary});
+    if (!PollUntil([&] { return presents.Count() >= before + FramesToCallItShown || !demo->Running(); }, ShowTimeout)
+        || !demo->Running())
+        throw std::runtime_error("weston-presentation-shm shows no frames");
+    std::this_thread::sleep_for(SettleSpan);
+    const std::uint64_t framesBefore = presents.Count();
+    const auto compositorBefore = CpuTime(compositor);
     const auto wallBefore = std::chrono::steady_clock::now();
-    server.Pump(span);
+    std::this_thread::sleep_for(span);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
     ShmDemoFigures figures;
-    figures.frameRate = static_cast<double>(repaints.size() - framesBefore) / wall.count();
-    figures.westonCpu = (CpuTime(weston.Pid()) - westonBefore) / wall * 100.0;
-    server.Unlisten(listener);
-    XDamageDestroy(server.Connection(), damage);
-    if (!demo.Running())
-        throw std::runtime_error("weston-simple-shm ended before it was measured");
+    figures.frameRate = static_cast<double>(presents.Count() - framesBefore) / wall.count();
+    figures.compositorCpu = (CpuTime(compositor) - compositorBefore) / wall * 100.0;
+    if (!demo->Running())
+        throw std::runtime_error("weston-presentation-shm ended before it was measured");
     return figures;
 }

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "CallCounter.h"
+#include "ChildProcess.h"
+
 #include <chrono>
-#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
-class Weston;
-class XServer;
-
-// weston's own shared-memory demo client, measured the way the game is on Wayland:
-// the frames that reach weston's output a second, and weston's CPU for them.
+// weston's shared-memory demo client, weston-presentation-shm, measured the way the game is on
+// Wayland, alone on the compositor's output: the frames that reach the output a second, and
+// the compositor's CPU for them. (weston-simple-shm aborts under sway, which lets go of a
+// buffer only after its next frame: "Both buffers busy".)
 struct ShmDemoFigures {
     double frameRate = 0.0;
-    double westonCpu = 0.0;  // percent of one core
+    double compositorCpu = 0.0;  // percent of one core
 };
 
-ShmDemoFigures MeasureShmDemo(XServer& server, const Weston& weston, const std::filesystem::path& workDir,
+// `start` starts a client of the compositor, whose presented frames `presents` counts.
+using StartClient = std::function<std::unique_ptr<ChildProcess>(const std::vector<std::string>& argv)>;
+ShmDemoFigures MeasureShmDemo(const StartClient& start, pid_t compositor, const CallCounter& presents,
                               std::chrono::milliseconds span);

@@ -71,7 +71,7 @@ Sway::Sway(const std::filesystem::path& workDir) : workDir_(workDir), log_(workD
     ChildOptions options;
     options.environment = Session();
     options.environment.insert(options.environment.end(),
-                               {"HOME=" + MakePlayersHome("sway-home").string(), "WLR_BACKENDS=headless",
+                               {"HOME=" + PlayersFolder("sway-home").string(), "WLR_BACKENDS=headless",
                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
     std::erase_if(options.environment, [](const std::string& s) { return s.rfind("WAYLAND_DISPLAY=", 0) == 0; });
     options.stderrFile = log_;
@@ -96,7 +96,10 @@ Sway::Sway(const std::filesystem::path& workDir) : workDir_(workDir), log_(workD
                                     + " s; see " + log_.string());
     ChildOptions keyboard;
     keyboard.environment = Session();
-    keyboard_ = std::make_unique<ChildProcess>(AsPlayer({"/usr/bin/wtype", "-s", "86400000"}), keyboard);
+    // Its keymap holds one key, which it taps at once, with no window there yet to get it:
+    // weston 10, nested in sway, cannot take an empty keymap and ends.
+    keyboard_ = std::make_unique<ChildProcess>(AsPlayer({"/usr/bin/wtype", "-P", "Shift_L", "-p", "Shift_L", "-s", "86400000"}),
+                                               keyboard);
     clicks_ = private_ / "clicks";
     if (mkfifo(clicks_.c_str(), 0600) != 0)
         throw std::runtime_error("cannot make the pipe for the pointer's clicks");
@@ -138,7 +141,7 @@ void Sway::GiveToPlayer(const std::filesystem::path& path) const
         throw CompositorUnavailable("cannot give " + path.string() + " to the user sway runs as");
 }
 
-std::filesystem::path Sway::MakePlayersHome(const std::string& name) const
+std::filesystem::path Sway::PlayersFolder(const std::string& name) const
 {
     const auto home = private_ / name;
     std::filesystem::create_directories(home);
@@ -156,13 +159,22 @@ std::vector<std::string> Sway::Session() const
 }
 
 std::unique_ptr<ChildProcess> Sway::StartClient(const std::vector<std::string>& argv, ChildOptions options,
-                                                const std::string& home) const
+                                                const std::string& home, const std::string& display) const
 {
     // Its own settings and session come after what it was given, so they win.
-    options.environment.push_back("HOME=" + MakePlayersHome(home).string());
+    options.environment.push_back("HOME=" + PlayersFolder(home).string());
     for (const std::string& setting : Session())
         options.environment.push_back(setting);
+    if (!display.empty()) {
+        std::erase_if(options.environment, [](const std::string& s) { return s.rfind("WAYLAND_DISPLAY=", 0) == 0; });
+        options.environment.push_back("WAYLAND_DISPLAY=" + display);
+    }
     return std::make_unique<ChildProcess>(AsPlayer(argv), options);
+}
+
+bool Sway::Command(const std::string& command) const
+{
+    return RunTool({"/usr/bin/swaymsg", command}).has_value();
 }
 
 std::optional<std::string> Sway::RunTool(const std::vector<std::string>& argv) const
@@ -205,6 +217,13 @@ std::chrono::steady_clock::time_point Sway::Tap(KeySym key, std::initializer_lis
     if (!RunTool(argv))
         throw std::runtime_error("wtype could not type " + name);
     return down;
+}
+
+void Sway::Hold(KeySym key, std::chrono::milliseconds span) const
+{
+    const std::string name = XKeysymToString(key);
+    if (!RunTool({"/usr/bin/wtype", "-s", KeymapSettles, "-P", name, "-s", std::to_string(span.count()), "-p", name}))
+        throw std::runtime_error("wtype could not hold " + name);
 }
 
 void Sway::Click(QPoint onOutput) const

@@ -30,19 +30,28 @@ public:
     Sway& operator=(const Sway&) = delete;
 
     // A client, started as the player sway runs as, in a session of sway's. `home` is made
-    // a folder of the player's own under the private folder.
+    // a folder of the player's own under the private folder. It reaches sway, or with a
+    // `display` another compositor that runs in the session (weston nested in sway).
     std::unique_ptr<ChildProcess> StartClient(const std::vector<std::string>& argv, ChildOptions options,
-                                              const std::string& home) const;
+                                              const std::string& home, const std::string& display = {}) const;
+    // A folder of the player's own under the private folder, made if need be.
+    std::filesystem::path PlayersFolder(const std::string& name) const;
+    // Where the session's sockets are, sway's and those of compositors nested in it.
+    const std::filesystem::path& SocketFolder() const { return runtime_; }
+    pid_t Pid() const { return process_->Pid(); }
+    // One of sway's commands, as swaymsg sends it; false if sway did not carry it out.
+    bool Command(const std::string& command) const;
     QImage Screen() const;
     // Presses the modifiers, then the key, then lets them all go; returns once they are up,
     // with about when the key went down.
     std::chrono::steady_clock::time_point Tap(KeySym key, std::initializer_list<KeySym> modifiers = {}) const;
+    // Holds the key down for `span`, then lets it go; returns once it is up.
+    void Hold(KeySym key, std::chrono::milliseconds span) const;
     void Click(QPoint onOutput) const;
 
 private:
     std::vector<std::string> AsPlayer(std::vector<std::string> argv) const;
     void GiveToPlayer(const std::filesystem::path& path) const;
-    std::filesystem::path MakePlayersHome(const std::string& name) const;
     std::vector<std::string> Session() const;
     // Runs one of sway's tools to its end; its standard output, or nothing if it failed.
     std::optional<std::string> RunTool(const std::vector<std::string>& argv) const;

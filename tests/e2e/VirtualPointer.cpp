@@ -3,6 +3,8 @@
 // wherever its command pipe says: one "x y" line a click, in the output's pixels.
 #include <wayland-client.h>
 
+#include "protocols/wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,26 +14,12 @@
 
 namespace {
 
-// The protocol's requests, in its own order, which fixes their numbers on the wire.
-const wl_interface* noTypes[5] = {};
-const wl_message pointerRequests[] = {
-    {"motion", "uff", noTypes},         {"motion_absolute", "uuuuu", noTypes}, {"button", "uuu", noTypes},
-    {"axis", "uuf", noTypes},           {"frame", "", noTypes},                {"axis_source", "u", noTypes},
-    {"axis_stop", "uu", noTypes},       {"axis_discrete", "uufi", noTypes},    {"destroy", "", noTypes},
-};
-const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0, nullptr};
-const wl_interface* createTypes[] = {&wl_seat_interface, &pointerInterface};
-const wl_message managerRequests[] = {{"create_virtual_pointer", "?on", createTypes}, {"destroy", "", noTypes}};
-const wl_interface managerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2, managerRequests, 0, nullptr};
-enum PointerRequest : std::uint32_t { MotionAbsolute = 1, Button = 2, Frame = 4 };
-constexpr std::uint32_t CreateVirtualPointer = 0;
-
 constexpr std::uint32_t LeftButton = 0x110;  // BTN_LEFT
 constexpr auto Between = std::chrono::milliseconds(30);
 
 struct Globals {
     wl_seat* seat = nullptr;
-    wl_proxy* manager = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager = nullptr;
 };
 
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t /*version*/)
@@ -39,8 +27,9 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     auto* globals = static_cast<Globals*>(data);
     if (std::string_view(interface) == wl_seat_interface.name && globals->seat == nullptr)
         globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    else if (std::string_view(interface) == managerInterface.name)
-        globals->manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+    else if (std::string_view(interface) == zwlr_virtual_pointer_manager_v1_interface.name)
+        globals->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
 }
 
 void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
@@ -74,8 +63,8 @@ int main(int argc, char** argv)
         std::fputs("the compositor offers no virtual pointer\n", stderr);
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_constructor(globals.manager, CreateVirtualPointer, &pointerInterface,
-                                                     globals.seat, nullptr);
+    zwlr_virtual_pointer_v1* pointer
+        = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
     wl_display_roundtrip(display);
 
     // Opened for writing too, so that the pipe never reads as ended between two writers.
@@ -87,13 +76,13 @@ int main(int argc, char** argv)
     std::uint32_t x = 0;
     std::uint32_t y = 0;
     while (std::fscanf(commands, "%u %u", &x, &y) == 2) {
-        wl_proxy_marshal(pointer, MotionAbsolute, Now(), x, y, width, height);
-        wl_proxy_marshal(pointer, Frame);
+        zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), x, y, width, height);
+        zwlr_virtual_pointer_v1_frame(pointer);
         wl_display_flush(display);
         std::this_thread::sleep_for(Between);
         for (const std::uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-            wl_proxy_marshal(pointer, Button, Now(), LeftButton, state);
-            wl_proxy_marshal(pointer, Frame);
+            zwlr_virtual_pointer_v1_button(pointer, Now(), LeftButton, state);
+            zwlr_virtual_pointer_v1_frame(pointer);
             wl_display_flush(display);
             std::this_thread::sleep_for(Between);
         }

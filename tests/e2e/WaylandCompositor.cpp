@@ -2,6 +2,8 @@
 
 #include "XWindows.h"
 
+#include <initializer_list>
+
 Window WaitForDesktop(XServer& server, ChildProcess& compositor, const std::string& caption,
                       const std::filesystem::path& socket, const std::function<bool(QRgb)>& showsDesktop,
                       std::chrono::seconds timeout, const std::string& log)
@@ -28,4 +30,29 @@ Window WaitForDesktop(XServer& server, ChildProcess& compositor, const std::stri
         throw CompositorUnavailable("it did not show its desktop within " + std::to_string(timeout.count()) + " s; see "
                                     + log);
     return output;
+}
+
+namespace {
+
+bool MapsOneOf(pid_t pid, std::initializer_list<const char*> parts)
+{
+    for (const std::string& file : MappedFiles(pid)) {
+        for (const char* part : parts) {
+            if (file.find(part) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool LoadsQtTitleBars(pid_t pid)
+{
+    return MapsOneOf(pid, {"/wayland-decoration-client/"});
+}
+
+bool LoadsGlDriver(pid_t pid)
+{
+    return MapsOneOf(pid, {"libEGL_mesa", "swrast_dri", "libgallium", "libLLVM"});
 }

@@ -40,3 +40,9 @@ public:
 Window WaitForDesktop(XServer& server, ChildProcess& compositor, const std::string& caption,
                       const std::filesystem::path& socket, const std::function<bool(QRgb)>& showsDesktop,
                       std::chrono::seconds timeout, const std::string& log);
+
+// What a Qt program on Wayland has loaded, seen in the files it has mapped: Qt's own title
+// bars (its decoration plugin), and a GL driver, which Qt's EGL buffer integration brings in
+// (Mesa's EGL, its software driver and LLVM).
+bool LoadsQtTitleBars(pid_t pid);
+bool LoadsGlDriver(pid_t pid);

@@ -8,6 +8,9 @@
 
 #include <X11/keysym.h>
 
+#include <regex>
+#include <string>
+
 namespace {
 
 constexpr auto ClampTimeout = 15s;
@@ -90,6 +93,37 @@ TEST_F(Wayland, RunningOverADogBumpsThePicture)
     // The sub-surface shows the picture 10 pixels higher over the window's button face, then puts it back.
     ASSERT_TRUE(outcome.hit) << "no dog was run over: the picture never jumped up";
     EXPECT_TRUE(outcome.bumpEnded) << "the picture did not come back down after the bump";
+}
+
+// Paused, a frame changes nothing but now and then the frame-rate text, and such a frame
+// sends the compositor nothing: taken again, the buffer on screen would have mutter repaint
+// its output and let go of it once more, and every thread of Qt's that reads the compositor
+// wake for that. libwayland prints each request the game sends, so the sub-surface's
+// commits are read from there.
+TEST_F(Wayland, APausedFrameThatChangedNothingSendsNothing)
+{
+    // At 60 frames a second, the frames of a span, of which the text changes in one a second at most.
+    constexpr auto PausedSpan = 2s;
+    constexpr std::size_t CommitsAtMost = 6;
+    GameEnvironment traced;
+    traced.more = {"WAYLAND_DEBUG=client"};
+    Game& game = StartGame(traced);
+    Keys().Tap(XK_Return);
+    ASSERT_TRUE(Moves()) << "Enter does not start the game";
+    PauseAndSettle();
+    const std::size_t before = game.ErrorOutput().size();
+    Wait(PausedSpan);
+    const std::string log = game.ErrorOutput();
+
+    const std::regex subsurface(R"(get_subsurface\(new id wl_subsurface@\d+, wl_surface@(\d+),)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, subsurface)) << "the game made no sub-surface";
+    const std::string commit = "wl_surface@" + match[1].str() + ".commit()";
+    std::size_t commits = 0;
+    for (std::size_t at = log.find(commit, before); at != std::string::npos; at = log.find(commit, at + 1))
+        ++commits;
+    EXPECT_LE(commits, CommitsAtMost) << "paused, the picture's sub-surface was committed " << commits << " times in "
+                                      << PausedSpan.count() << " s";
 }
 
 // On a dense screen, Qt's Wayland plugin gets its pixel ratio of 2 from weston's

@@ -1,6 +1,7 @@
 // The sound device over SDL's own drivers. The disk driver writes what is mixed to a file; the
 // tests read it back and take it apart into the plays that made it.
 
+#include "InsistingDevice.h"
 #include "sound/DXSound.h"
 
 #include <SDL.h>
@@ -26,6 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Signal = std::vector<std::int32_t>;  // one channel of 16-bit samples at the device's rate
+using Clock = std::chrono::steady_clock;
 
 constexpr int DroppingIndex = 0;
 constexpr int DogIndex = 1;
@@ -56,24 +58,28 @@ private:
     std::optional<std::string> old_;
 };
 
-Signal Left(const std::uint8_t* bytes, std::size_t size)
+constexpr int Stereo = 2;
+
+// The first channel of interleaved 16-bit frames: the left one, in stereo.
+Signal FirstChannel(const std::uint8_t* bytes, std::size_t size, int channels = Stereo)
 {
-    Signal left;
-    for (std::size_t at = 0; at + 4 <= size; at += 4) {
+    const std::size_t frame = 2 * static_cast<std::size_t>(channels);
+    Signal first;
+    for (std::size_t at = 0; at + frame <= size; at += frame) {
         std::int16_t sample;
         std::memcpy(&sample, bytes + at, sizeof sample);
-        left.push_back(sample);
+        first.push_back(sample);
     }
-    return left;
+    return first;
 }
 
 // The recording as the device holds it, converted to the device's format.
-Signal DeviceSamples(const Bytes& wav)
+Signal DeviceSamples(const Bytes& wav, int channels = Stereo)
 {
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (chunk == nullptr)
         return {};
-    Signal samples = Left(chunk->abuf, chunk->alen);
+    Signal samples = FirstChannel(chunk->abuf, chunk->alen, channels);
     Mix_FreeChunk(chunk);
     return samples;
 }
@@ -179,17 +185,17 @@ protected:
         std::filesystem::remove(capturePath_, ignored);
     }
 
-    // The mix as written, once the device is closed: its left channel, after checking that the
-    // right one is the same, as it is for every sound played centred.
-    Signal Capture()
+    // The mix as written, once the device is closed: its first channel, after checking that the
+    // others are the same, as they are for every sound played centred.
+    Signal Capture(int channels = Stereo)
     {
         const Bytes raw = ReadFile(capturePath_);
-        Signal left = Left(raw.data(), raw.size());
+        const std::size_t frame = 2 * static_cast<std::size_t>(channels);
         std::size_t offCentre = 0;
-        for (std::size_t at = 0; at + 4 <= raw.size(); at += 4)
-            offCentre += std::memcmp(&raw[at], &raw[at + 2], 2) != 0;
-        EXPECT_EQ(offCentre, 0u) << "left and right differ";
-        return left;
+        for (std::size_t at = 0; at + frame <= raw.size(); at += frame)
+            offCentre += std::memcmp(&raw[at], &raw[at + 2], frame - 2) != 0;
+        EXPECT_EQ(offCentre, 0u) << "the channels differ";
+        return FirstChannel(raw.data(), raw.size(), channels);
     }
 
     static void ExpectDeviceFormat()
@@ -234,7 +240,7 @@ TEST_F(SoundDevice, ASecondPlayOfTheSameSoundOverlapsTheFirstAndBothPlayToTheirE
         WaitUntilQuiet(sound);
     }
     // Same format as the device's, so the device holds the recording sample for sample.
-    ASSERT_TRUE(dog == Left(dog_.data() + 44, dog_.size() - 44));
+    ASSERT_TRUE(dog == FirstChannel(dog_.data() + 44, dog_.size() - 44));
 
     const Signal mix = Capture();
     const std::size_t first = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
@@ -342,11 +348,23 @@ TEST_F(SoundDevice, APlayAskedForBeforeTheDeviceOpensPlaysWholeOnceItIs)
 
 // A device that has slept wakes for the next play: SDL's audio let go meanwhile, the play
 // heard from the start of what the woken device writes (the disk driver starts its file anew
-// as it opens), to its end, and muted still if it was muted before the sleep.
+// as it opens), to its end, and muted if the last word was mute, said before the sleep or
+// during it. SDL_mixer keeps its volume through a close, so only a change during the sleep
+// shows whether the woken device is told.
 TEST_F(SoundDevice, ASleepingDeviceWakesForAPlayAndStartsItAtOnce)
 {
-    for (const bool muted : {false, true}) {
-        SCOPED_TRACE(muted ? "muted before the sleep" : "not muted");
+    const struct {
+        const char* what;
+        bool mutedBefore;
+        bool mutedAsleep;
+    } cases[] = {
+        {"not muted", false, false},
+        {"muted before the sleep", true, true},
+        {"muted during the sleep", false, true},
+        {"unmuted during the sleep", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Signal dog;
         {
             TDXSound sound(SleepsSoon);
@@ -356,9 +374,10 @@ TEST_F(SoundDevice, ASleepingDeviceWakesForAPlayAndStartsItAtOnce)
             sound.Open();
             ASSERT_TRUE(sound.Initialized());
             dog = DeviceSamples(dog_);
-            sound.SetMuted(muted);
+            sound.SetMuted(c.mutedBefore);
             ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device never slept in the quiet";
             EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio, mixing thread and all, goes while it sleeps";
+            sound.SetMuted(c.mutedAsleep);
 
             list.Play(DogIndex);
             ASSERT_EQ(sound.Playing(), 1) << "the play did not wake the device";
@@ -366,15 +385,112 @@ TEST_F(SoundDevice, ASleepingDeviceWakesForAPlayAndStartsItAtOnce)
         }
         const Signal mix = Capture();
         ASSERT_GE(mix.size(), dog.size()) << "the woken device wrote less than the play";
-        if (muted) {
-            EXPECT_EQ(*std::max_element(mix.begin(), mix.end()), 0) << "the woken device was not muted";
-            EXPECT_EQ(*std::min_element(mix.begin(), mix.end()), 0) << "the woken device was not muted";
+        const bool silent = std::all_of(mix.begin(), mix.end(), [](std::int32_t sample) { return sample == 0; });
+        if (c.mutedAsleep) {
+            EXPECT_TRUE(silent) << "the woken device was not muted";
             continue;
         }
+        ASSERT_FALSE(silent) << "the woken device was muted";
         const std::size_t at = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
         EXPECT_LE(at, StartsWithinSamples) << "the play started late after the wake";
         ASSERT_GE(mix.size(), at + dog.size()) << "the device fell asleep before the play ended";
-        EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, at}})), 1) << "the mix is the one whole play";
+        EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, at}})), 1) << "the mix is the one whole play, at full volume";
+    }
+}
+
+// How long a recording plays on the open device, to the millisecond below.
+std::chrono::milliseconds PlayLength(const Bytes& wav)
+{
+    int rate = 0;
+    if (Mix_QuerySpec(&rate, nullptr, nullptr) == 0)
+        return {};
+    return std::chrono::milliseconds(static_cast<long long>(DeviceSamples(wav).size()) * 1000 / rate);
+}
+
+// The device sleeps only once the last sound has been over for the whole quiet the game gives
+// it: counted from the end of the play that ends last, not from the start of the one asked for
+// last. The quiet is measured from no later than that end (a play's length after it was asked
+// for) to no sooner than the sleep (when the test finds the device asleep), so a busy machine
+// can only lengthen it; a quiet counted from a start falls short by the play's length.
+TEST_F(SoundDevice, TheDeviceStaysAwakeAFullSecondAfterTheLastSoundEnds)
+{
+    const struct {
+        const char* what;
+        std::vector<int> plays;
+    } cases[] = {
+        {"one play", {DogIndex}},
+        {"a short play started after a long one", {DogIndex, DroppingIndex}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDXSound sound;
+        TDXWaveList list(sound);
+        list.Add(dropping_);
+        list.Add(dog_);
+        sound.Open();
+        ASSERT_TRUE(sound.Initialized());
+        const Bytes* const wavs[] = {&dropping_, &dog_};
+
+        Clock::time_point lastEnd;
+        for (const int index : c.plays) {
+            const std::chrono::milliseconds length = PlayLength(*wavs[index]);
+            ASSERT_GT(length.count(), 0);
+            lastEnd = std::max(lastEnd, Clock::now() + length);
+            list.Play(index);
+        }
+        ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device did not sleep after the plays";
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastEnd);
+        EXPECT_GE(quiet, TDXSound::QuietBeforeSleep)
+            << "the device slept " << quiet.count() << " ms after the last play ended";
+    }
+}
+
+// A device may wake in another format than it slept in, say on other headphones, without the
+// game asking for it: the device insists. The recordings, first decoded for the first format,
+// then play at the pitch and speed they have: the mix is the recording as SDL converts it for
+// the new format, sample for sample, and lasts as long as the recording.
+TEST_F(SoundDevice, AfterWakingInAnotherFormatPlaysKeepTheirPitchAndSpeed)
+{
+    if (!InsistingDevice::Available())
+        GTEST_SKIP() << "a device in another format cannot be stood in for on this platform";
+    const struct {
+        const char* what;
+        int rate;
+        int channels;
+    } formats[] = {{"22050 Hz mono", 22050, 1}, {"48000 Hz stereo", 48000, Stereo}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.what);
+        Signal dog;
+        {
+            TDXSound sound(SleepsSoon);
+            TDXWaveList list(sound);
+            list.Add(dropping_);
+            list.Add(dog_);
+            sound.Open();
+            ASSERT_TRUE(sound.Initialized());
+            ExpectDeviceFormat();
+            ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device never slept in the quiet";
+
+            const InsistingDevice insisting(format.rate, format.channels);
+            list.Play(DogIndex);
+            ASSERT_EQ(sound.Playing(), 1) << "the play did not wake the device";
+            int rate = 0, channels = 0;
+            ASSERT_NE(Mix_QuerySpec(&rate, nullptr, &channels), 0);
+            ASSERT_EQ(rate, format.rate) << "the device did not wake in the other format";
+            ASSERT_EQ(channels, format.channels) << "the device did not wake in the other format";
+            dog = DeviceSamples(dog_, channels);
+            ASSERT_TRUE(WaitUntilAsleep(sound)) << "the device did not sleep again after the play";
+        }
+        // The recording: 16-bit stereo at 44100 Hz, after a 44-byte header.
+        const double recordedSeconds = static_cast<double>(dog_.size() - 44) / (44100 * Stereo * 2);
+        EXPECT_NEAR(static_cast<double>(dog.size()), recordedSeconds * format.rate, 2.0)
+            << "SDL's conversion changed the recording's length";
+
+        const Signal mix = Capture(format.channels);
+        const std::size_t at = FindPlay(mix, dog, FirstSound(mix), DogOnset[0], DogOnset[1]);
+        ASSERT_GE(mix.size(), at + dog.size()) << "the play did not last as long as the recording";
+        EXPECT_LE(Mismatch(mix, Mixed(mix.size(), {{dog, at}})), 1)
+            << "the mix is not the recording at the device's rate: its pitch and speed changed";
     }
 }
 

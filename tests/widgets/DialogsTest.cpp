@@ -98,6 +98,10 @@ ModalRun ExecWhile(QDialog& dialog, const std::function<void(QDialog&)>& act)
         run.ClosedByAct = !dialog.isVisible();
         if (!run.ClosedByAct)
             dialog.close();
+        // A key QTest sends runs the event loop once more. On Windows that pass takes back the
+        // wake-up of the dialog's loop, whose end was just asked for, and it would sleep on: a
+        // queued call wakes it again.
+        QMetaObject::invokeMethod(&dialog, [] {}, Qt::QueuedConnection);
     });
     run.Result = dialog.exec();
     run.Finished = static_cast<int>(finished.count());

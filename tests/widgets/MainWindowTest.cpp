@@ -3,6 +3,7 @@
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -62,6 +63,14 @@ private slots:
         const QRect screen = main_->screen()->availableGeometry();
         QVERIFY(qAbs(main_->geometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(main_->geometry().center().y() - screen.center().y()) <= 1);
+    }
+
+    // Docks and Wayland compositors (through the app id) find the window's entry by this name.
+    void windowGivesTheNameOfTheInstalledDesktopEntry()
+    {
+        const QFileInfo entry(QStringLiteral(CYKLOBUCH_DESKTOP_ENTRY));
+        QVERIFY2(entry.isFile(), qPrintable(entry.filePath() + QStringLiteral(" is missing")));
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), entry.fileName());
     }
 
     void startsPausedWithTheSceneReset()

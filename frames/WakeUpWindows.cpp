@@ -1,0 +1,115 @@
+#include "frames/WakeUp.h"
+
+#include <QObject>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;
+
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, from Windows 10 1803 on; MinGW-w64 10's headers lack it.
+constexpr DWORD HighResolution = 0x2;
+
+// Windows counts due times in 100 ns ticks, a negative one from now. Without its high
+// resolution a timer keeps to the system's tick of some 15 ms, a frame late at 60 Hz.
+HANDLE HighResolutionTimer()
+{
+    return CreateWaitableTimerExW(nullptr, nullptr, HighResolution, TIMER_ALL_ACCESS);
+}
+
+bool SetTimer(HANDLE timer, WakeUp::TimePoint when, PTIMERAPCROUTINE onExpiry = nullptr, void* argument = nullptr)
+{
+    const auto wait = std::chrono::ceil<Ticks>(when - std::chrono::steady_clock::now());
+    LARGE_INTEGER due;
+    due.QuadPart = -std::max<LONGLONG>(wait.count(), 1);
+    return SetWaitableTimer(timer, &due, 0, onExpiry, argument, FALSE) != 0;
+}
+
+// A high-resolution waitable timer whose expiry the thread that set it hears of at once, while
+// its event loop waits: Qt waits alertably, so the timer's completion routine runs in that wait
+// and hands the moment to the loop. (Qt's own notifier waits through the system's thread pool,
+// which here was late by up to 26 ms, more than a frame; a thread of our own, by 7.) A routine
+// queued for a moment set again since is told apart by the time: one that runs before the moment
+// now set is a stale one, or the timer's clock ran ahead of the steady clock, and the timer is
+// set again for the moment still to come.
+class WaitableTimerWakeUp final : public WakeUp {
+public:
+    WaitableTimerWakeUp(HANDLE timer, std::function<void()> onTime) : timer_(timer), onTime_(std::move(onTime)) {}
+
+    ~WaitableTimerWakeUp() override
+    {
+        CancelWaitableTimer(timer_);
+        // A routine already queued runs now, while this object is still there to take it.
+        SleepEx(0, TRUE);
+        CloseHandle(timer_);
+    }
+
+    void At(TimePoint when) override
+    {
+        due_ = when;
+        armed_ = SetTimer(timer_, when, &OnExpiry, this);
+    }
+
+    void Cancel() override
+    {
+        armed_ = false;
+        CancelWaitableTimer(timer_);
+    }
+
+private:
+    // The timer and the steady clock are two clocks; they may disagree by some microseconds.
+    static constexpr std::chrono::microseconds Slack{200};
+
+    // Runs in the alertable wait of the thread that set the timer: through the event loop, so
+    // that what the moment starts runs as any other event does.
+    static void CALLBACK OnExpiry(void* self, DWORD /*low*/, DWORD /*high*/)
+    {
+        auto* wakeUp = static_cast<WaitableTimerWakeUp*>(self);
+        QMetaObject::invokeMethod(&wakeUp->receiver_, [wakeUp] { wakeUp->Expired(); }, Qt::QueuedConnection);
+    }
+
+    void Expired()
+    {
+        if (!armed_)
+            return;
+        if (std::chrono::steady_clock::now() + Slack < due_) {
+            armed_ = SetTimer(timer_, due_, &OnExpiry, this);
+            return;
+        }
+        armed_ = false;
+        onTime_();
+    }
+
+    HANDLE timer_;
+    std::function<void()> onTime_;
+    QObject receiver_;  // for the moments handed to the event loop; they go with it
+    TimePoint due_;
+    bool armed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WakeUp> MakePlatformWakeUp(std::function<void()> onTime)
+{
+    HANDLE timer = HighResolutionTimer();
+    if (timer == nullptr)
+        return nullptr;
+    return std::make_unique<WaitableTimerWakeUp>(timer, std::move(onTime));
+}
+
+void SleepUntil(WakeUp::TimePoint until)
+{
+    if (until <= std::chrono::steady_clock::now())
+        return;
+    HANDLE timer = HighResolutionTimer();
+    if (timer != nullptr && SetTimer(timer, until))
+        WaitForSingleObject(timer, INFINITE);
+    else
+        std::this_thread::sleep_until(until);
+    if (timer != nullptr)
+        CloseHandle(timer);
+}

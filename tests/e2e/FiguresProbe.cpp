@@ -55,6 +55,7 @@ namespace {
 
 constexpr int DefaultStartUps = 5;
 constexpr int DefaultRounds = 3;
+constexpr auto OrcaFindsTheGame = 5000ms;
 constexpr auto SettleSpan = 1500ms;  // past the first pace calibration with a measured rate
 constexpr auto FrameRateSpan = 3000ms;
 constexpr auto PacingSpan = 10000ms;
@@ -572,7 +573,7 @@ SteeredFigures MeasureSteered(XServer& server, Keyboard& keys, const std::filesy
         const auto spoken = orca->Spoken();
         return std::any_of(spoken.begin(), spoken.end(), [](const Orca::Utterance& u) { return u.text == "Hrací plocha plátno"; });
     };
-    if (orca != nullptr && !server.PumpUntil(named, FirstFrameTimeout))
+    if (orca != nullptr && !server.PumpUntil(named, OrcaFindsTheGame))
         throw std::runtime_error("Orca never named the game's picture");
     keys.Tap(XK_n, {XK_Control_L});
     server.Pump(SettleSpan);

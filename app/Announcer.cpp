@@ -1,6 +1,6 @@
 #include "app/Announcer.h"
 
-#include "app/PictureAccessible.h"
+#include "app/GameStatus.h"
 
 #include <QAccessible>
 #include <QApplication>

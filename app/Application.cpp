@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/PicturePart.h"
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 
@@ -15,6 +16,7 @@ TApplication::TApplication(int& argc, char** argv)
                  return ProgramIconPictures();
              }).share())
 {
+    InstallPictureParts();
     setApplicationName(QStringLiteral("cyklobuch"));
     setApplicationVersion(QStringLiteral("0.9"));
     // Lets docks on Wayland match the window to its menu entry and icon.

@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/Application.h"
+#include "app/GameStatus.h"
 #include "assets/Catalogue.h"
 #include "assets/Fonts.h"
 #include "compose/ScenePictures.h"
@@ -9,6 +10,7 @@
 #include "dialogs/PopisUnit.h"
 #include "display/WaylandDialogs.h"
 #include "game/Pace.h"
+#include "game/PictureSize.h"
 #include "input/KeyMap.h"
 
 #include <QAction>
@@ -52,7 +54,7 @@ TMain::TMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Client(new QWidget(this)),
-      DXDraw(new TDXDraw(Client, {ClientWidth, ClientHeight}, -BumpTop)),
+      DXDraw(new TDXDraw(Client, pacer_, {PictureWidth, PictureHeight}, -BumpTop)),
       ImageList(SceneryCatalogue()),
       DXTimer(new TDXTimer(this)),
       DXWaveList(DXSound),
@@ -75,7 +77,7 @@ TMain::TMain(QWidget* parent)
     auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
 
     // Its button face shows only where a bump uncovers it.
-    Client->setFixedSize(ClientWidth, ClientHeight);
+    Client->setFixedSize(PictureWidth, PictureHeight);
     Client->setAutoFillBackground(true);
     Client->setBackgroundRole(QPalette::Button);
     setCentralWidget(Client);
@@ -256,7 +258,7 @@ void TMain::PaceFrames()
 {
     // Each frame starts just before the refresh it is shown on, so that it reads the
     // newest keys: on the window system's signal where it gives one, else on the ticks.
-    DXTimer->SetPacer(&DXDraw->Pacer());
+    DXTimer->SetPacer(&pacer_);
     DXTimer->FollowUpdateRequests(DXDraw->RefreshSignal());
 }
 
@@ -318,7 +320,7 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
                                            DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
     // Only a frame that steps the world reads the keys, and only that one needs to start early.
-    DXDraw->Pacer().SetHeadStart(!State.Paused);
+    pacer_.SetHeadStart(!State.Paused);
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         QMetaObject::invokeMethod(this, [this] { Guarded([this] { OpenWhatCanWait(); })(); }, Qt::QueuedConnection);

@@ -2,12 +2,13 @@
 
 #include "app/Announcer.h"
 #include "app/MenuBar.h"
-#include "app/PictureAccessible.h"
+#include "app/ScoreReadout.h"
 #include "app/Timer.h"
-#include "assets/ImageList.h"
-#include "compose/Compose.h"
+#include "assets/DXImageList.h"
+#include "compose/FrameComposer.h"
 #include "display/DXDraw.h"
 #include "frames/DXTimer.h"
+#include "frames/VBlankWait.h"
 #include "game/GameState.h"
 #include "game/Random.h"
 #include "input/DXInput.h"
@@ -24,15 +25,28 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 
+// Names. The main window's components keep the names they have always had: `T…`
+// classes, `…1` members (a menu item named after its caption, accents dropped,
+// numbered), `…Click` and `…Timer` handlers. New parts get plain names. Our methods
+// are PascalCase; Qt's overrides keep Qt's camelCase. The kept Czech names mean:
+//   Soubor1 File, Novhra1 New game, Pauza1 Pause, Konec1 Exit, Nastaven1 Settings,
+//   Zvuky1 Sounds, Npovda1 Help, Oprogramu1 About, Popis1 Description (N1, N2: the
+//   separators), TimerPosun pace, TimerSkok bump, ImageListPsy dogs; the dialogs
+//   TPopis in PopisUnit Description, TOProgramu in OProgramuUnit About.
+// A file is named after the class it holds, less the `T` (DXDraw.h: TDXDraw); a
+// form's file keeps its unit's name (MainUnit.h: TMain).
+//
 // The main window. It owns every component of the game, in the order they are
 // created, and binds their events to the handlers below.
 class TMain : public QMainWindow {
     Q_OBJECT
 
-public:
-    static constexpr int ClientWidth = 640;
-    static constexpr int ClientHeight = 480;
+    // When frames start, just before the refresh tick each is shown on: the frame timer
+    // asks it when to start one, the drawing control waits on it to show one, and the
+    // window says which frames need a head start. Made before the components.
+    VBlankWait pacer_;
 
+public:
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 

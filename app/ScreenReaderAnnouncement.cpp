@@ -1,7 +1,7 @@
 // For a Qt with an announcement event (6.8 on): the screen reader is asked to say the
 // phrase at once, over what it is saying.
 #include "app/Announcer.h"
-#include "app/PictureAccessible.h"
+#include "app/GameStatus.h"
 
 void SayToScreenReader(GameStatus& status, const QString& phrase)
 {

@@ -3,7 +3,8 @@
 // has the focus, and inside a status bar without naming its kind; it drops the name and
 // description changes that Qt 6.4 sends, which carry no text.
 #include "app/Announcer.h"
-#include "app/PictureAccessible.h"
+#include "app/GameStatus.h"
+#include "app/PicturePart.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "compose/DeviceScale.h"
+#include "game/PictureSize.h"
 
 #include <QImage>
 #include <QMessageBox>
@@ -44,7 +45,7 @@ bool DrawableAt(qreal pixelRatio)
 {
     if (!std::isfinite(pixelRatio) || pixelRatio <= 0)
         return false;
-    const QSize device = DeviceScale(pixelRatio).Size(QSize(640, 480));
+    const QSize device = DeviceScale(pixelRatio).Size(QSize(PictureWidth, PictureHeight));
     if (device.isEmpty() || device.width() > LargestSide || device.height() > LargestSide)
         return false;
     // Allocated for a moment: a machine short of memory says so now, not in the first frame.

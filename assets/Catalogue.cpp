@@ -1,5 +1,7 @@
 #include "assets/Catalogue.h"
 
+#include "game/PictureSize.h"
+
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -30,10 +32,10 @@ PictureEntry Entry(const char* name, int width, int height, QRgb key, Edges edge
 const std::array<PictureEntry, 6>& SceneryCatalogue()
 {
     static const std::array<PictureEntry, 6> catalogue{
-        Entry("road.svg", 640, 480, Olive),
+        Entry("road.svg", PictureWidth, PictureHeight, Olive),
         Entry("post.svg", 40, 50, White, Edges::Hard),
         Entry("dash.svg", 10, 40, Black, Edges::Hard),
-        Entry("sky.svg", 640, 101, Green),
+        Entry("sky.svg", PictureWidth, 101, Green),
         Entry("handlebars.svg", 140, 70, RoadGrey),
         Entry("dropping.svg", 41, 31, RoadGrey),
     };

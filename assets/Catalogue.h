@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assets/ImageList.h"
+#include "assets/DXImageList.h"
 
 #include <QByteArray>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "bench/SdlScene.h"
 
 #include "assets/Catalogue.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 #include "compose/ScenePictures.h"
 
 #include <cstring>

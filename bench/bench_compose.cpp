@@ -2,10 +2,10 @@
 // software blitter and next to the floor of copying one whole surface; each at
 // pixel ratio 1 (640x480) and 2 (1280x960), the argument.
 #include "assets/Catalogue.h"
+#include "assets/DXImageList.h"
 #include "assets/Fonts.h"
-#include "assets/ImageList.h"
 #include "bench/SdlScene.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 #include "game/GameState.h"
 #include "game/Random.h"
 

@@ -2,6 +2,7 @@
 
 #include "display/WaylandSurface.h"
 #include "display/X11SharedImage.h"
+#include "frames/VBlankWait.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -10,8 +11,8 @@
 
 #include <stdexcept>
 
-TDXDraw::TDXDraw(QWidget* parent, QSize surfaceSize, int liftRoom)
-    : QWidget(parent), surfaceSize_(surfaceSize), liftRoom_(liftRoom)
+TDXDraw::TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize, int liftRoom)
+    : QWidget(parent), surfaceSize_(surfaceSize), liftRoom_(liftRoom), vblank_(vblank)
 {
     setFixedSize(surfaceSize_);
     // The window keeps its keyboard focus here, so the menu bar has somewhere to give it back to.

@@ -3,7 +3,7 @@
 #include "compose/BackSurface.h"
 #include "compose/DeviceScale.h"
 #include "display/SurfacePresenter.h"
-#include "frames/VBlank.h"
+#include "game/PictureSize.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,21 +18,20 @@
 
 class QScreen;
 class QWindow;
+class VBlankWait;
 
-// The drawing control: a 640×480 back surface that every frame is composed on,
-// shown in the window at the control's current position. The surface has the
-// screen's own resolution: on a dense screen it holds 640×480 logical pixels
-// drawn with PixelRatio() device pixels a side, and it is made anew when the
+// The drawing control: a back surface of the picture's size that every frame is
+// composed on, shown in the window at the control's current position. The surface
+// has the screen's own resolution: on a dense screen it holds the picture's logical
+// pixels drawn with PixelRatio() device pixels a side, and it is made anew when the
 // window moves to a screen of another ratio.
 class TDXDraw : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int SurfaceWidth = 640;
-    static constexpr int SurfaceHeight = 480;
-
+    // Presentation waits on `vblank`, which must outlive the control's frames.
     // `liftRoom`: how many pixels SetTop may lift the picture by, to be made room for.
-    explicit TDXDraw(QWidget* parent, QSize surfaceSize = {SurfaceWidth, SurfaceHeight}, int liftRoom = 0);
+    TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize = {PictureWidth, PictureHeight}, int liftRoom = 0);
     ~TDXDraw() override;
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }
@@ -62,8 +61,6 @@ public:
     // Waits for the vertical blank, then shows the logical areas of the back
     // surface that the frame changed (the rest shows the same pixels already).
     void Flip(std::span<const QRect> changed);
-    // Has each frame start just before the refresh tick it is shown on.
-    VBlankWait& Pacer() { return vblank_; }
     // Where the window system tells when to draw (Wayland's frame callbacks come as
     // the window's update requests), the window to follow; presentation then waits
     // for nothing. Null elsewhere. Known once set up.
@@ -114,7 +111,7 @@ private:
     QMetaObject::Connection screenRatio_;
     QMetaObject::Connection screenRefresh_;
     qreal refreshRate_ = 0;  // of the window's screen; 0 until known, which the wait takes as the usual
-    VBlankWait vblank_;
+    VBlankWait& vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;
     std::function<void()> onRestore_;

@@ -1,7 +1,5 @@
 #include "frames/WakeUp.h"
 
-#include <QObject>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -30,8 +28,11 @@ bool SetTimer(HANDLE timer, WakeUp::TimePoint when, PTIMERAPCROUTINE onExpiry = 
 }
 
 // A high-resolution waitable timer whose expiry the thread that set it hears of at once, while
-// its event loop waits: Qt waits alertably, so the timer's completion routine runs in that wait
-// and hands the moment to the loop. (Qt's own notifier waits through the system's thread pool,
+// its event loop waits: Qt waits alertably, so the timer's completion routine runs in that wait,
+// and what the moment starts runs right there, as a message would. Handing it to the loop as a
+// posted event instead cost some more trips through the system a frame: under Wine, each a trip
+// to its server, which on two busy cores made one frame in eight miss its tick where a plain GDI
+// loop missed none. (Qt's own notifier waits through the system's thread pool,
 // which here was late by up to 26 ms, more than a frame; a thread of our own, by 7.) A routine
 // queued for a moment set again since is told apart by the time: one that runs before the moment
 // now set is a stale one, or the timer's clock ran ahead of the steady clock, and the timer is
@@ -42,7 +43,7 @@ public:
 
     ~WaitableTimerWakeUp() override
     {
-        CancelWaitableTimer(timer_);
+        Cancel();
         // A routine already queued runs now, while this object is still there to take it.
         SleepEx(0, TRUE);
         CloseHandle(timer_);
@@ -64,12 +65,10 @@ private:
     // The timer and the steady clock are two clocks; they may disagree by some microseconds.
     static constexpr std::chrono::microseconds Slack{200};
 
-    // Runs in the alertable wait of the thread that set the timer: through the event loop, so
-    // that what the moment starts runs as any other event does.
+    // Runs in the alertable wait of the thread that set the timer, that is in its event loop.
     static void CALLBACK OnExpiry(void* self, DWORD /*low*/, DWORD /*high*/)
     {
-        auto* wakeUp = static_cast<WaitableTimerWakeUp*>(self);
-        QMetaObject::invokeMethod(&wakeUp->receiver_, [wakeUp] { wakeUp->Expired(); }, Qt::QueuedConnection);
+        static_cast<WaitableTimerWakeUp*>(self)->Expired();
     }
 
     void Expired()
@@ -86,7 +85,6 @@ private:
 
     HANDLE timer_;
     std::function<void()> onTime_;
-    QObject receiver_;  // for the moments handed to the event loop; they go with it
     TimePoint due_;
     bool armed_ = false;
 };
@@ -105,11 +103,19 @@ void SleepUntil(WakeUp::TimePoint until)
 {
     if (until <= std::chrono::steady_clock::now())
         return;
-    HANDLE timer = HighResolutionTimer();
-    if (timer != nullptr && SetTimer(timer, until))
-        WaitForSingleObject(timer, INFINITE);
+    // One timer for each thread's waits, as a frame waits once a frame: making and closing one
+    // each time would cost two more requests to the system (under Wine, two trips to its server).
+    struct ThreadTimer {
+        HANDLE handle = HighResolutionTimer();
+        ~ThreadTimer()
+        {
+            if (handle != nullptr)
+                CloseHandle(handle);
+        }
+    };
+    thread_local const ThreadTimer timer;
+    if (timer.handle != nullptr && SetTimer(timer.handle, until))
+        WaitForSingleObject(timer.handle, INFINITE);
     else
         std::this_thread::sleep_until(until);
-    if (timer != nullptr)
-        CloseHandle(timer);
 }

@@ -174,20 +174,33 @@ std::string ThreadName(const std::filesystem::path& task)
     return name;
 }
 
-// The scheduler's nanoseconds on a CPU, thread by thread: /proc/<pid>/stat counts
-// whole clock ticks, too coarse for a program that runs a percent of the time.
-std::map<std::string, std::chrono::nanoseconds> OnCpu(pid_t pid)
+// The scheduler's nanoseconds on a CPU, thread by thread, each with its folder under /proc:
+// /proc/<pid>/stat counts whole clock ticks, too coarse for a program that runs a percent of
+// the time. False if the process could not be read.
+bool ForEachThreadOnCpu(pid_t pid,
+                        const std::function<void(const std::filesystem::path&, std::chrono::nanoseconds)>& each)
 {
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
-    std::map<std::string, std::chrono::nanoseconds> byThread;
+    bool read = false;
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
         std::ifstream file(task.path() / "schedstat");
         long long onCpu = 0;
-        if (file >> onCpu)
-            byThread[ThreadName(task.path())] += std::chrono::nanoseconds(onCpu);
+        if (file >> onCpu) {
+            each(task.path(), std::chrono::nanoseconds(onCpu));
+            read = true;
+        }
     }
-    if (error || byThread.empty())
+    return !error && read;
+}
+
+std::map<std::string, std::chrono::nanoseconds> OnCpu(pid_t pid)
+{
+    std::map<std::string, std::chrono::nanoseconds> byThread;
+    const auto add = [&](const std::filesystem::path& task, std::chrono::nanoseconds onCpu) {
+        byThread[ThreadName(task)] += onCpu;
+    };
+    if (!ForEachThreadOnCpu(pid, add))
         throw std::runtime_error("cannot read the CPU time of process " + std::to_string(pid));
     return byThread;
 }
@@ -208,6 +221,15 @@ std::map<std::string, std::chrono::duration<double>> ThreadCpuTimes(pid_t pid)
     for (const auto& [name, onCpu] : OnCpu(pid))
         byThread[name] = onCpu;
     return byThread;
+}
+
+std::map<pid_t, std::chrono::duration<double>> CpuTimesByThreadId(pid_t pid)
+{
+    std::map<pid_t, std::chrono::duration<double>> byId;
+    ForEachThreadOnCpu(pid, [&](const std::filesystem::path& task, std::chrono::nanoseconds onCpu) {
+        byId[static_cast<pid_t>(std::stol(task.filename().string()))] = onCpu;
+    });
+    return byId;
 }
 
 namespace {
@@ -295,4 +317,19 @@ std::string StartedWith(pid_t pid, const std::string& variable)
             return entry.substr(variable.size() + 1);
     }
     return {};
+}
+
+std::map<pid_t, std::string> ProcessesStartedWith(const std::string& variable, const std::string& value)
+{
+    std::map<pid_t, std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (StartedWith(pid, variable) == value)
+            found[pid] = ThreadName(entry.path());
+    }
+    return found;
 }

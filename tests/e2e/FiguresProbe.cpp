@@ -11,7 +11,8 @@
 // rounds. On X11 the first pictures are also timed in a second X server with no
 // window manager, as ../shared/probes/firstframe times them there. On Wayland,
 // weston's own shared-memory demo client after it. With --screen-reader the game
-// is measured without a screen reader and with Orca attached, in turn.
+// is measured without a screen reader and with Orca attached, in turn. With --wine, the
+// Windows build under Wine beside it (WineFigures).
 #include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
@@ -26,6 +27,7 @@
 #include "SteeringLatency.h"
 #include "WaylandFigures.h"
 #include "Weston.h"
+#include "WineFigures.h"
 #include "XServer.h"
 
 #include <X11/keysym.h>
@@ -635,6 +637,7 @@ int main(int argc, char** argv)
 {
     Options options;
     bool screenReader = false;
+    std::optional<std::string> windowsZip;  // empty: the one the build names
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
@@ -644,6 +647,10 @@ int main(int argc, char** argv)
             options.byQt = true;
         else if (option == "--screen-reader")
             screenReader = true;
+        else if (option == "--wine")
+            windowsZip = "";
+        else if (option.starts_with("--wine="))
+            windowsZip = std::string(option.substr(std::string_view("--wine=").size()));
         else if (option == "--ratio=2" || option == "--ratio=3")
             options.ratio = option.back() - '0';
         else if (option.starts_with("--rounds=") && std::atoi(argv[i] + 9) > 0)
@@ -657,17 +664,21 @@ int main(int argc, char** argv)
         else
             understood = false;
     }
-    const bool screenReaderWrong = screenReader && (options.onWayland || options.ratio != 1);
-    if (!understood || (options.byQt && (!options.onWayland || options.ratio == 1)) || screenReaderWrong) {
+    const bool onX11AtRatio1 = !options.onWayland && options.ratio == 1;
+    const bool screenReaderWrong = screenReader && !onX11AtRatio1;
+    const bool wineWrong = windowsZip && (!onX11AtRatio1 || screenReader);
+    if (!understood || (options.byQt && (!options.onWayland || options.ratio == 1)) || screenReaderWrong || wineWrong) {
         std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] [--rounds=N] "
-                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]... | --screen-reader\n");
+                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]... | --screen-reader | --wine[=ZIP]\n");
         return EXIT_FAILURE;
     }
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
         workDir = MakeWorkDir("cyklobuch-figures");
-        if (screenReader)
+        if (windowsZip)
+            MeasureUnderWine(workDir, *windowsZip);
+        else if (screenReader)
             MeasureUnderScreenReader(workDir);
         else if (options.onWayland && options.ratio == 1)
             MeasureOnWayland(workDir);

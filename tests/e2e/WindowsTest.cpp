@@ -22,6 +22,9 @@
 #ifndef E2E_WINE_PREFIX
 #error "E2E_WINE_PREFIX must name the Wine prefix the scenarios share"
 #endif
+#ifndef E2E_GDI_LOOP_PEER
+#error "E2E_GDI_LOOP_PEER must name the plain Windows loop the frames are judged beside"
+#endif
 #ifndef E2E_WINDOWS_INSTALLER
 #error "E2E_WINDOWS_INSTALLER must name the Windows installer"
 #endif
@@ -176,10 +179,12 @@ TEST_F(OnWindows, CtrlQEndsItWithCodeZero)
     ExpectCleanExit("Ctrl+Q");
 }
 
-// Ten seconds with none later than one and a half periods, where the machine lets a game keep to
-// its ticks at all: the Linux build, timed first in the same X server, tells how many late frames
-// the machine itself makes. Windows of ten seconds are tried until one is as good, for a minute.
-TEST_F(OnWindows, FramesComeAtTheRefreshRateWithNoneLateWhereTheLinuxBuildHasNone)
+// Ten seconds with none later than one and a half periods, where the machine lets a Windows
+// program keep to its ticks at all: a plain GDI loop under Wine, timed first in the same X server,
+// tells how many late frames Wine's processes make on this machine as it is (two busy cores hold
+// them back where they would not hold back a Linux program). Windows of ten seconds are tried until
+// one is as good, for a minute.
+TEST_F(OnWindows, FramesComeAtTheRefreshRateWithNoneLateWhereAPlainWindowsLoopHasNone)
 {
     constexpr auto Span = 10s;
     constexpr int Tries = 6;
@@ -192,21 +197,28 @@ TEST_F(OnWindows, FramesComeAtTheRefreshRateWithNoneLateWhereTheLinuxBuildHasNon
         }
         return best;
     };
-    StartGame();
-    Keys().Tap(XK_Return);
-    const FramePacing onLinux = bestOf(0);
-    Keys().Tap(XK_q, {XK_Control_L});
-    ExpectCleanExit("Ctrl+Q on Linux");
+    GameEnvironment peer = WindowsGame(*prefix_, E2E_GDI_LOOP_PEER);
+    peer.caption = "Cyklobuch: GDI loop peer";
+    StartGame(peer);
+    const FramePacing ofThePeer = bestOf(0);
+    Keys().Tap(XK_Escape);
+    ExpectCleanExit("Esc in the GDI loop");
 
     StartWindowsGame();
     Keys().Tap(XK_Return);
-    ExpectFramesAtTheRefreshRate("while playing");
-    const FramePacing onWindows = bestOf(onLinux.late);
+    ASSERT_TRUE(Moves()) << "Enter does not set the game going";
+    const FramePacing onWindows = bestOf(ofThePeer.late);
     RecordProperty("late_frames_in_ten_seconds", std::to_string(onWindows.late));
-    RecordProperty("late_frames_in_ten_seconds_on_linux", std::to_string(onLinux.late));
-    EXPECT_LE(onWindows.late, onLinux.late)
-        << onWindows.late << " of " << onWindows.frames << " frames came more than 1.5 periods late, where the Linux "
-        << "build had " << onLinux.late << " of " << onLinux.frames;
+    RecordProperty("late_frames_in_ten_seconds_of_the_gdi_loop", std::to_string(ofThePeer.late));
+    EXPECT_LE(onWindows.late, ofThePeer.late)
+        << onWindows.late << " of " << onWindows.frames << " frames came more than 1.5 periods late, where the GDI "
+        << "loop had " << ofThePeer.late << " of " << ofThePeer.frames;
+    // Between the late ones the frames keep the refresh rate, as far as the loop does.
+    constexpr double Tolerance = 0.02;
+    const double refresh = Server().RefreshRate();
+    EXPECT_GE(onWindows.steadyHz, std::min(ofThePeer.steadyHz, refresh) * (1.0 - Tolerance))
+        << "frames a second while playing, seen from outside, where the GDI loop keeps " << ofThePeer.steadyHz;
+    EXPECT_LE(onWindows.steadyHz, refresh * (1.0 + Tolerance)) << "frames a second while playing, seen from outside";
 }
 
 TEST_F(OnWindows, WithoutASoundDeviceItPlaysSilentlyWithoutAMessageBox)

@@ -79,6 +79,12 @@ void WinePrefix::EndAll() const
     wait.WaitForExit(EndTimeout);
 }
 
+std::map<pid_t, std::string> WinePrefix::Processes() const
+{
+    // Wine hands the variable on to every process it starts for the prefix, its server's too.
+    return ProcessesStartedWith("WINEPREFIX", folder_.string());
+}
+
 GameEnvironment WindowsGame(const WinePrefix& prefix, const std::filesystem::path& program)
 {
     GameEnvironment environment;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     std::filesystem::path OnDriveC(const std::string& windowsPath) const;
     // Ends every Windows process of the prefix and waits until they are gone.
     void EndAll() const;
+    // Its processes now, by pid, with their names: its server (wineserver64), Windows' own
+    // services (explorer.exe, services.exe, winedevice.exe...) and the programs started in it.
+    std::map<pid_t, std::string> Processes() const;
 
 private:
     std::filesystem::path folder_;

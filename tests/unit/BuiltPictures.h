@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/Catalogue.h"
-#include "assets/ImageList.h"
+#include "assets/DXImageList.h"
 #include "compose/ScenePictures.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "BuiltPictures.h"
 #include "assets/Fonts.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 #include "game/Random.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 // Drawing a frame must not allocate once the first frames are drawn: this
 // program counts every allocation made through operator new.
 #include "assets/Catalogue.h"
+#include "assets/DXImageList.h"
 #include "assets/Fonts.h"
-#include "assets/ImageList.h"
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "frames/DXTimer.h"
 #include "frames/FrameSchedule.h"
-#include "frames/VBlank.h"
+#include "frames/VBlankWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "display/DXDraw.h"
+#include "frames/VBlankWait.h"
 #include "WidgetHelpers.h"
 #include "WidgetTestMain.h"
 
@@ -95,7 +96,8 @@ private slots:
 
     void failedSurfaceSetUpIsReportedAndNeverRetried()
     {
-        TDXDraw draw(nullptr, QSize(0, 0));
+        VBlankWait vblank;
+        TDXDraw draw(nullptr, vblank, QSize(0, 0));
         int initialized = 0;
         draw.SetOnInitialize([&] { ++initialized; });
         BoxCatcher box;

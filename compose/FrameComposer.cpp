@@ -1,4 +1,4 @@
-#include "compose/Compose.h"
+#include "compose/FrameComposer.h"
 
 #include "game/Rounding.h"
 
@@ -17,7 +17,7 @@ constexpr std::int32_t DogFirstY = 70;
 // Text heights in logical pixels: 12 and 5 points at 96 pixels per inch.
 constexpr int ScorePixels = 16;
 constexpr int FrameRatePixels = 7;
-constexpr QPoint ScoreAt{200, 0};
+constexpr QPoint ScoreAt = ScoreBox.topLeft();
 constexpr QPoint FrameRateAt{2, 465};
 
 QFont TextFont(const QString& family, int pixels)

@@ -1,4 +1,4 @@
-#include "frames/VBlank.h"
+#include "frames/VBlankWait.h"
 
 #include "frames/WakeUp.h"
 

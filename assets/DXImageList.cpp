@@ -1,4 +1,4 @@
-#include "assets/ImageList.h"
+#include "assets/DXImageList.h"
 
 #include <QFile>
 #include <QPainter>

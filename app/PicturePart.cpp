@@ -1,17 +1,12 @@
-#include "app/PictureAccessible.h"
+#include "app/PicturePart.h"
 
 #include "display/DXDraw.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
-
-// Where composition draws the points, in the picture (compose/Compose.cpp), so that
-// a magnifier or the mouse finds them there.
-constexpr QRect ScoreInPicture{200, 0, 80, 20};
 
 QList<PicturePart*> PartsOf(const QObject* holder)
 {
@@ -96,47 +91,9 @@ QAccessibleInterface* PictureParts(const QString& className, QObject* object)
     return nullptr;
 }
 
-// Qt keeps the first interface it makes for an object, so the factory must be in
-// place before the picture is made: from the start of the application on.
+}  // namespace
+
 void InstallPictureParts()
 {
     QAccessible::installFactory(PictureParts);
-}
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(InstallPictureParts)
-
-GameStatus::GameStatus(QWidget& picture) : PicturePart(&picture) {}
-
-QRect GameStatus::Area() const
-{
-    return ScoreInPicture;
-}
-
-QString ScoreReadout::Text() const
-{
-    return QStringLiteral("Body: %1").arg(score_);
-}
-
-QAccessible::State ScoreReadout::State() const
-{
-    QAccessible::State state;
-    state.readOnly = true;
-    return state;
-}
-
-QRect ScoreReadout::Area() const
-{
-    return ScoreInPicture;
-}
-
-void ScoreReadout::Changed(std::int32_t score)
-{
-    score_ = score;
-    // Without a screen reader Qt is not active, and nothing more is done.
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }

@@ -15,6 +15,9 @@
 #include <optional>
 #include <span>
 
+// Where the points are shown: their text starts at this box's top left.
+inline constexpr QRect ScoreBox{200, 0, 80, 20};
+
 // Where a road-side post is drawn: it slides along a line 0.63 rad from the vertical.
 QPoint PostPosition(const TPost& post, bool leftSide);
 

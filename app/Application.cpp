@@ -8,16 +8,28 @@
 
 #include <stdexcept>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      // One thread readies the game's face and then the icon, which the window wants later.
+      looks_(std::async(std::launch::async, [] {
+                 GameFontFamily();
+                 return ProgramIconPictures();
+             }).share())
 {
     InstallPictureParts();
     setApplicationName(QStringLiteral("cyklobuch"));
     setApplicationVersion(QStringLiteral("0.9"));
     // Lets docks on Wayland match the window to its menu entry and icon.
     setDesktopFileName(QStringLiteral(CYKLOBUCH_APP_ID));
+    setWindowIcon(ProgramIcon(looks_));
+}
+
+void TApplication::UseGameFont()
+{
     // The window and the dialogs use the game's own face at 8 points, like the rest of its look.
-    setFont(DialogFont());
-    setWindowIcon(ProgramIcon());
+    if (!gameFontUsed_)
+        setFont(DialogFont());
+    gameFontUsed_ = true;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 inline const QString ApplicationTitle = QStringLiteral("Cyklobuch - nevhodné pro ochránce zvířat");
 
@@ -22,6 +25,10 @@ public:
     TApplication(int& argc, char** argv);
 
     static QString Title() { return ApplicationTitle; }
+    // The game's face, which the window and the dialogs use at 8 points: made ready on a
+    // thread of its own from the start on, while the window is made, and the application's
+    // from the moment the window asks for it.
+    void UseGameFont();
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -40,6 +47,8 @@ public:
     void SetKeysKeptFromScreenReader(KeyFilter kept) { keptFromScreenReader_ = std::move(kept); }
 
 private:
+    std::shared_future<std::vector<QImage>> looks_;  // the game's face is ready before the icon's pictures
+    bool gameFontUsed_ = false;
     bool KeptFromScreenReader(const QObject* receiver, const QEvent& event) const;
     bool NotifyUnheard(QObject* receiver, QKeyEvent& key);
 

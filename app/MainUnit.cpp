@@ -54,16 +54,27 @@ TMain::TMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Client(new QWidget(this)),
-      DXDraw(new TDXDraw(Client, pacer_)),
+      DXDraw(new TDXDraw(Client, pacer_, {PictureWidth, PictureHeight}, -BumpTop)),
       ImageList(SceneryCatalogue()),
       DXTimer(new TDXTimer(this)),
       DXWaveList(DXSound),
       ImageListPsy(DogCatalogue()),
-      composer_(GameFontFamily()),
-      keyboardFeed_(*this, DXInput)
+      keyboardFeed_(*this, DXInput),
+      keyRepeats_(*DXDraw)
 {
+    // The pictures are rasterised on a thread of their own while the window is made and
+    // shown, for the screen it is likely to show on; the surfaces take them when set up.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        picturesInAdvance_ = std::async(std::launch::async, [this, ratio = screen->devicePixelRatio()] {
+            ImageList.Build(ratio);
+            ImageListPsy.Build(ratio);
+        });
+    }
     setWindowTitle(TApplication::Title());
-    setWindowIcon(ProgramIcon());  // also where the application object is not the game's own
+    // The game's own application object carries the icon; another one may not.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(ProgramIcon());
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
 
     // Its button face shows only where a bump uncovers it.
     Client->setFixedSize(PictureWidth, PictureHeight);
@@ -73,6 +84,9 @@ TMain::TMain(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     DescribeThePicture();
+    // By now the game's face is ready; the menu bar, made next, is laid out in it.
+    if (app != nullptr)
+        app->UseGameFont();
 
     DXDraw->SetOnInitialize([this] { DXDrawInitialize(); });
     DXDraw->SetOnFinalize([this] { DXDrawFinalize(); });
@@ -84,9 +98,6 @@ TMain::TMain(QWidget* parent)
 
     CreateMenu();
 
-    for (const QByteArray& recording : Recordings())
-        DXWaveList.Add(std::span(reinterpret_cast<const std::uint8_t*>(recording.constData()),
-                                 static_cast<std::size_t>(recording.size())));
     // Sounds fall silent while another application is active, and carry on when the player returns.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { DXSound.SetMuted(state != Qt::ApplicationActive); });
@@ -96,7 +107,7 @@ TMain::TMain(QWidget* parent)
     TimerSkok = new TTimer(BumpMs, false, this);
     TimerSkok->SetOnTimer(Guarded([this] { TimerSkokTimer(); }));
 
-    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+    if (app != nullptr) {
         app->SetReportGuard([this](bool reporting) {
             reportShown_ = reporting;
             HoldFrames();
@@ -105,6 +116,8 @@ TMain::TMain(QWidget* parent)
             [this](const QObject* receiver, const QKeyEvent& key) { return SteersUnheard(receiver, key); });
     }
 
+    // The game's face came after the window's first widgets: their layouts settle now, not after the window shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     FormCreate();
 }
 
@@ -254,9 +267,33 @@ void TMain::PrepareDrawing()
     // The picture lists draw through this surface, so their sources are built with
     // it, at its pixel ratio; so are the texts.
     const qreal ratio = DXDraw->PixelRatio();
+    // Those rasterised in advance, for the screen the window was likely to show on, are taken
+    // as they are if the ratio is theirs; any error in making them comes out here.
+    if (picturesInAdvance_.valid())
+        picturesInAdvance_.get();
     ImageList.Build(ratio);
     ImageListPsy.Build(ratio);
-    composer_.SetPixelRatio(ratio);
+    // Made with the first surfaces, so that the window need not wait for the game's face.
+    if (!composer_)
+        composer_.emplace(GameFontFamily());
+    composer_->SetPixelRatio(ratio);
+    // The texts are shaped on the event loop's next pass, and the surfaces' memory brought in
+    // on the one after, while the window system maps the window: the first frame waits for that anyway.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            composer_->ShapeTexts();
+            // A pass later, so that the window's activation goes first if it came meanwhile:
+            // the first frame then brings in what memory it needs itself.
+            QMetaObject::invokeMethod(
+                DXDraw,
+                [this] {
+                    if (!activatedOnce_)
+                        DXDraw->WarmSurfaces();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMain::DXDrawFinalize()
@@ -279,7 +316,7 @@ void TMain::DXTimerTimer(std::int32_t /*lagCount*/)
         if (scoreReadout_->Follow(State.Score))
             announcer_->Say(Announcer::Topic::Points, scoreReadout_->Text());
     }
-    const auto changed = composer_.Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
+    const auto changed = composer_->Compose(DXDraw->Back(), State, {ImageList.Sources(), ImageListPsy.Sources()},
                                            DXTimer->MeasuredFps());
     DXDraw->Flip(changed);
     // Only a frame that steps the world reads the keys, and only that one needs to start early.
@@ -294,6 +331,9 @@ void TMain::OpenWhatCanWait()
 {
     // The controller goes first: SDL must have started once before the sound's thread starts it again.
     DXInput.OpenController();
+    for (const QByteArray& recording : Recordings())
+        DXWaveList.Add(std::span(reinterpret_cast<const std::uint8_t*>(recording.constData()),
+                                 static_cast<std::size_t>(recording.size())));
     DXSound.Open();
 }
 
@@ -356,6 +396,9 @@ void TMain::TimerPosunTimer()
 void TMain::TimerSkokTimer()
 {
     DXDraw->SetTop(0);
+    // The next frame shows the picture back in place; while frames are held it goes back now.
+    if (!DXTimer->Attached() || DXTimer->Holds() > 0)
+        DXDraw->ShowTop();
     TimerSkok->SetEnabled(false);
 }
 

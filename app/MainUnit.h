@@ -12,11 +12,13 @@
 #include "game/GameState.h"
 #include "game/Random.h"
 #include "input/DXInput.h"
+#include "input/KeyRepeats.h"
 #include "input/KeyboardFeed.h"
 #include "sound/DXSound.h"
 
 #include <QMainWindow>
 
+#include <future>
 #include <optional>
 
 class QAction;
@@ -103,8 +105,9 @@ private:
     void PrepareDrawing();
     Steering ReadSteering();
     void PlayEffects(const StepOutcome& outcome);
-    // The first picture does not wait for the controller and the sound device: they open
-    // on the event loop's next pass after it. A sound asked for before plays once the device is open.
+    // The first picture does not wait for the controller and the sound device, nor for the
+    // recordings: they open on the event loop's next pass after it. A sound asked for before
+    // plays once the device is open.
     void OpenWhatCanWait();
     // What a screen reader hears of the picture: its name, what it is and how to steer,
     // the points; and the news of the game, as it comes.
@@ -119,10 +122,12 @@ private:
     // Whether a key event steers the picture, which then takes it past the screen reader.
     bool SteersUnheard(const QObject* receiver, const QKeyEvent& key) const;
 
-    FrameComposer composer_;
+    std::optional<FrameComposer> composer_;
+    std::future<void> picturesInAdvance_;
     ScoreReadout* scoreReadout_ = nullptr;  // in the game's status, a child of the picture
     Announcer* announcer_ = nullptr;        // likewise
     KeyboardFeed keyboardFeed_;  // after DXInput, so that it goes first
+    KeyRepeats keyRepeats_;
     std::optional<FrameHold> frameHold_;
     bool reportShown_ = false;
     bool activatedOnce_ = false;

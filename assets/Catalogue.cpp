@@ -3,9 +3,12 @@
 #include "game/PictureSize.h"
 
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+
+#include <future>
 
 namespace {
 
@@ -62,16 +65,71 @@ QString IconResource()
     return QStringLiteral(":/pictures/icon.svg");
 }
 
-QIcon ProgramIcon()
+namespace {
+
+constexpr std::array<int, 4> IconSizes{16, 32, 48, 64};
+
+// The icon's pictures, rendered on a thread of their own from the moment the icon is made:
+// its sizes are known at once, its pixels are waited for when first asked for.
+class RenderingIcon : public QIconEngine {
+public:
+    explicit RenderingIcon(std::shared_future<std::vector<QImage>> pictures) : pictures_(std::move(pictures)) {}
+
+    QIconEngine* clone() const override { return new RenderingIcon(pictures_); }
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override
+    {
+        QList<QSize> sizes;
+        for (int size : IconSizes)
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override
+    {
+        return QPixmap::fromImage(Nearest(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode /*mode*/, QIcon::State /*state*/) override
+    {
+        painter->drawImage(rect, Nearest(rect.size()));
+    }
+
+private:
+    // The smallest picture at least as large, or else the largest.
+    const QImage& Nearest(const QSize& size) const
+    {
+        const std::vector<QImage>& pictures = pictures_.get();
+        for (const QImage& picture : pictures) {
+            if (picture.width() >= size.width() && picture.height() >= size.height())
+                return picture;
+        }
+        return pictures.back();
+    }
+
+    std::shared_future<std::vector<QImage>> pictures_;
+};
+
+}  // namespace
+
+std::vector<QImage> ProgramIconPictures()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    QSvgRenderer drawing(IconResource());
+    std::vector<QImage> pictures;
+    for (int size : IconSizes) {
         QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
-        QSvgRenderer(IconResource()).render(&painter);
+        drawing.render(&painter);
         painter.end();
-        icon.addPixmap(QPixmap::fromImage(picture));
+        pictures.push_back(std::move(picture));
     }
-    return icon;
+    return pictures;
+}
+
+QIcon ProgramIcon(std::shared_future<std::vector<QImage>> pictures)
+{
+    return QIcon(new RenderingIcon(std::move(pictures)));
+}
+
+QIcon ProgramIcon()
+{
+    return ProgramIcon(std::async(std::launch::async, ProgramIconPictures).share());
 }

@@ -1,13 +1,20 @@
 #include "assets/DXImageList.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
+
+std::string Unreadable(const PictureEntry& entry)
+{
+    return "Obrázek " + entry.Resource.toStdString() + " nelze načíst.";
+}
 
 QImage Rendered(QSvgRenderer& renderer, QSize size, QRgb background)
 {
@@ -107,10 +114,10 @@ QImage ColourKeyed(const QImage& picture, QRgb key)
 TDXImageList::TDXImageList(std::span<const PictureEntry> catalogue)
     : entries_(catalogue.begin(), catalogue.end()), pictures_(entries_.size())
 {
+    // Read when rasterised, on the thread that does it.
     for (const PictureEntry& entry : entries_) {
-        drawings_.push_back(std::make_unique<QSvgRenderer>(entry.Resource));
-        if (!drawings_.back()->isValid())
-            throw std::runtime_error("Obrázek " + entry.Resource.toStdString() + " nelze načíst.");
+        if (!QFile::exists(entry.Resource))
+            throw std::runtime_error(Unreadable(entry));
     }
 }
 
@@ -118,9 +125,15 @@ TDXImageList::~TDXImageList() = default;
 
 void TDXImageList::Build(qreal ratio)
 {
+    if (ratio == ratio_ && !sources_.empty())
+        return;
     if (ratio != ratio_) {
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            pictures_[i] = Rasterised(*drawings_[i], entries_[i], ratio);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            QSvgRenderer drawing(entries_[i].Resource);
+            if (!drawing.isValid())
+                throw std::runtime_error(Unreadable(entries_[i]));
+            pictures_[i] = Rasterised(drawing, entries_[i], ratio);
+        }
         ratio_ = ratio;
     }
     sources_.clear();

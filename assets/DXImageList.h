@@ -5,11 +5,8 @@
 #include <QSize>
 #include <QString>
 
-#include <memory>
 #include <span>
 #include <vector>
-
-class QSvgRenderer;
 
 // One picture of a list: where its drawing is stored, its size in logical pixels,
 // its colour key, and whether it is drawn on the pixel grid (hard edges, no
@@ -27,7 +24,8 @@ struct PictureEntry {
 // another ratio, and dropped when it goes.
 class TDXImageList {
 public:
-    // Reads every drawing; one that cannot be read throws with a message for the player.
+    // A drawing that is missing throws with a message for the player; one that cannot be
+    // read throws so when the pictures are built.
     explicit TDXImageList(std::span<const PictureEntry> catalogue);
     ~TDXImageList();
     TDXImageList(const TDXImageList&) = delete;
@@ -38,7 +36,8 @@ public:
     const QImage& Picture(int index) const { return pictures_.at(static_cast<std::size_t>(index)); }
 
     // Builds the drawing sources for surfaces of `ratio` device pixels per logical
-    // pixel, rasterising the pictures if the ratio is new.
+    // pixel, rasterising the pictures if the ratio is new; nothing if they are built for
+    // it already. Any thread may build a list that no other uses meanwhile.
     void Build(qreal ratio);
     void Release();
     // The drawing sources by index; empty until built. A picture without a key
@@ -47,7 +46,6 @@ public:
 
 private:
     std::vector<PictureEntry> entries_;
-    std::vector<std::unique_ptr<QSvgRenderer>> drawings_;
     std::vector<QImage> pictures_;
     qreal ratio_ = 0;  // of the pictures; none yet
     std::vector<QImage> sources_;

@@ -57,12 +57,7 @@ QPoint PostPosition(const TPost& post, bool leftSide)
     return {leftSide ? post.BaseX - across : post.BaseX + across, down + post.BaseY};
 }
 
-FrameComposer::FrameComposer(const QString& fontFamily)
-    : fontFamily_(fontFamily),
-      score_(TextFont(fontFamily, ScorePixels), QStringLiteral("Body: ")),
-      frameRate_(TextFont(fontFamily, FrameRatePixels), QStringLiteral("FPS: "))
-{
-}
+FrameComposer::FrameComposer(const QString& fontFamily) : fontFamily_(fontFamily) {}
 
 void FrameComposer::SetPixelRatio(qreal ratio)
 {
@@ -70,10 +65,18 @@ void FrameComposer::SetPixelRatio(qreal ratio)
     if (DeviceScale(ratio) == scale_)
         return;
     scale_ = DeviceScale(ratio);
-    // Shaped anew at the device size, so that hinting fits the glyphs to the dense
-    // screen's own pixels rather than to logical ones scaled up.
-    score_ = GlyphText(TextFont(fontFamily_, scale_.Length(ScorePixels)), QStringLiteral("Body: "));
-    frameRate_ = GlyphText(TextFont(fontFamily_, scale_.Length(FrameRatePixels)), QStringLiteral("FPS: "));
+    score_.reset();
+    frameRate_.reset();
+}
+
+void FrameComposer::ShapeTexts()
+{
+    if (score_)
+        return;
+    // Shaped at the device size, so that hinting fits the glyphs to the dense screen's
+    // own pixels rather than to logical ones scaled up.
+    score_.emplace(TextFont(fontFamily_, scale_.Length(ScorePixels)), QStringLiteral("Body: "));
+    frameRate_.emplace(TextFont(fontFamily_, scale_.Length(FrameRatePixels)), QStringLiteral("FPS: "));
 }
 
 Placed FrameComposer::Place(const QImage* picture, QPoint at) const
@@ -102,8 +105,8 @@ FramePlan FrameComposer::Plan(const GameState& state, const ScenePictures& pictu
     frame.Score = state.Score;
     frame.FrameRate = measuredFps;
     // The texts are laid out in device pixels; change tracking takes the logical area around them.
-    frame.ScoreArea = scale_.Covering(score_.Area(scale_.Point(ScoreAt), state.Score));
-    frame.FrameRateArea = scale_.Covering(frameRate_.Area(scale_.Point(FrameRateAt), measuredFps));
+    frame.ScoreArea = scale_.Covering(score_->Area(scale_.Point(ScoreAt), state.Score));
+    frame.FrameRateArea = scale_.Covering(frameRate_->Area(scale_.Point(FrameRateAt), measuredFps));
     frame.Valid = true;
     return frame;
 }
@@ -127,14 +130,16 @@ void FrameComposer::DrawArea(QPainter& painter, const FramePlan& frame, const Sc
     // Unsmoothed glyphs cover their pixels fully, so a text drawn whole again
     // over the part outside the area changes nothing there.
     if (scale_.Area(frame.ScoreArea).intersects(deviceArea))
-        score_.Draw(painter, scale_.Point(ScoreAt), frame.Score, black_);
+        score_->Draw(painter, scale_.Point(ScoreAt), frame.Score, black_);
     if (scale_.Area(frame.FrameRateArea).intersects(deviceArea))
-        frameRate_.Draw(painter, scale_.Point(FrameRateAt), frame.FrameRate, white_);
+        frameRate_->Draw(painter, scale_.Point(FrameRateAt), frame.FrameRate, white_);
 }
 
 std::span<const QRect> FrameComposer::Compose(BackSurface surface, const GameState& state,
                                               const ScenePictures& pictures, std::int32_t measuredFps)
 {
+    if (!score_)
+        ShapeTexts();
     const QPaintDevice& device = *surface.Canvas.device();
     const QRect deviceSurface(0, 0, device.width(), device.height());
     const FramePlan frame = Plan(state, pictures, measuredFps);

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <optional>
 #include <span>
 
 // Where the points are shown: their text starts at this box's top left.
@@ -31,12 +32,15 @@ QPoint PostPosition(const TPost& post, bool leftSide);
 // the surface's pixel ratio.
 class FrameComposer {
 public:
-    // Texts set for a surface of one device pixel per logical pixel.
+    // The texts are shaped when first needed: for the first ratio set, or without one for a
+    // surface of one device pixel per logical pixel as the first frame is composed.
     explicit FrameComposer(const QString& fontFamily);
 
     // Sets the texts for surfaces of `ratio` device pixels per logical pixel, to go
     // with pictures rasterised at that ratio; the next frame is composed whole.
     void SetPixelRatio(qreal ratio);
+    // Shapes the texts for the ratio now, rather than as the next frame is composed.
+    void ShapeTexts();
 
     // Returns the logical areas in which this frame differs from the one before.
     std::span<const QRect> Compose(BackSurface surface, const GameState& state, const ScenePictures& pictures,
@@ -52,8 +56,8 @@ private:
 
     QString fontFamily_;
     DeviceScale scale_;
-    GlyphText score_;
-    GlyphText frameRate_;
+    std::optional<GlyphText> score_;
+    std::optional<GlyphText> frameRate_;
     // Made once: a pen made from a colour in every frame would cost an allocation.
     QPen black_{Qt::black};
     QPen white_{Qt::white};

@@ -11,8 +11,8 @@
 
 #include <stdexcept>
 
-TDXDraw::TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize)
-    : QWidget(parent), surfaceSize_(surfaceSize), vblank_(vblank)
+TDXDraw::TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize, int liftRoom)
+    : QWidget(parent), surfaceSize_(surfaceSize), liftRoom_(liftRoom), vblank_(vblank)
 {
     setFixedSize(surfaceSize_);
     // The window keeps its keyboard focus here, so the menu bar has somewhere to give it back to.
@@ -49,6 +49,7 @@ void TDXDraw::Finalize()
         onFinalize_();
     initialized_ = false;
     disconnect(screenRatio_);
+    disconnect(screenRefresh_);
     DropSurfaces();
 }
 
@@ -61,7 +62,7 @@ void TDXDraw::MakeSurfaces()
     // at the nearest device pixel, and shown unscaled, filling the window exactly.
     scale_ = DeviceScale(devicePixelRatioF());
     const QSize size = scale_.Size(surfaceSize_);
-    presenter_ = X11SharedImage::Create(*this, size);
+    presenter_ = X11SharedImage::Create(*this, size, scale_.Length(liftRoom_));
     if (presenter_ == nullptr)
         presenter_ = CreateWaylandSurface(*this, size);
     if (presenter_ != nullptr) {
@@ -78,10 +79,47 @@ void TDXDraw::MakeSurfaces()
         QImage& surface = *surfaces_[static_cast<std::size_t>(i)];
         if (surface.isNull() || size.isEmpty())
             throw std::runtime_error("Nelze vytvořit kreslicí plochu hry: nedostatek paměti.");
-        surface.fill(0U);
+        // Fresh shared memory is black already; touching it all now would only hold up the first picture.
+        if (presenter_ == nullptr)
+            surface.fill(0U);
         if (!canvases_[static_cast<std::size_t>(i)].begin(&surface))
             throw std::runtime_error("Nelze kreslit na kreslicí plochu hry.");
     }
+    // New surfaces show a lift from the start, or the control moves for it.
+    if (lift_ != 0) {
+        const int top = lift_;
+        lift_ = 0;
+        SetTop(top);
+    }
+}
+
+void TDXDraw::WarmSurfaces()
+{
+    // Black it was, and black it stays, until the first frame.
+    for (int i = 0; i < surfaceCount_ && frame_ == 0; ++i)
+        surfaces_[static_cast<std::size_t>(i)]->fill(0U);
+}
+
+void TDXDraw::SetTop(int top)
+{
+    // Moving the picture's own window, the window system would show the move as an update
+    // of its own, besides the frame's.
+    if (presenter_ != nullptr && y() == 0 && top <= 0
+        && presenter_->Lift(scale_.Length(-top), palette().color(QPalette::Button).rgb())) {
+        liftUnshown_ |= top != lift_;
+        lift_ = top;
+        return;
+    }
+    move(x(), top);
+}
+
+void TDXDraw::ShowTop()
+{
+    if (!liftUnshown_ || frame_ == 0)
+        return;
+    liftUnshown_ = false;
+    const QRect whole = rect();
+    Present({&whole, 1});
 }
 
 void TDXDraw::DropSurfaces()
@@ -102,9 +140,14 @@ void TDXDraw::DropSurfaces()
 void TDXDraw::FollowScreen(QScreen* screen)
 {
     disconnect(screenRatio_);
+    disconnect(screenRefresh_);
     // A screen's ratio changes with its resolution, which Qt reports as a change of its dots per inch.
-    if (screen != nullptr)
+    if (screen != nullptr) {
         screenRatio_ = connect(screen, &QScreen::physicalDotsPerInchChanged, this, &TDXDraw::MatchPixelRatio);
+        // Kept at hand: every frame waits for the next refresh.
+        refreshRate_ = screen->refreshRate();
+        screenRefresh_ = connect(screen, &QScreen::refreshRateChanged, this, [this](qreal rate) { refreshRate_ = rate; });
+    }
     MatchPixelRatio();
 }
 
@@ -142,12 +185,11 @@ void TDXDraw::Flip(std::span<const QRect> changed)
 {
     if (!CanDraw())
         return;
-    if (!followsRefreshSignal_) {
-        const QScreen* display = screen();
-        vblank_.Wait(display != nullptr ? display->refreshRate() : 0.0);
-    }
+    if (!followsRefreshSignal_)
+        vblank_.Wait(refreshRate_);
     ++frame_;
     drawnInFrame_[static_cast<std::size_t>(back_)] = frame_;
+    const QRect whole = rect();
     if (changed.empty()) {
         // A frame that changed nothing is still shown, so that the window system
         // sees every frame as it would with whole frames: the surface on screen
@@ -158,11 +200,14 @@ void TDXDraw::Flip(std::span<const QRect> changed)
         if (presenter_ != nullptr && !presenter_->SendsUnchangedFrames())
             return;
         const QRect topRow(0, 0, width(), 1);
-        Present({&topRow, 1});
+        Present(liftUnshown_ ? std::span<const QRect>(&whole, 1) : std::span<const QRect>(&topRow, 1));
+        liftUnshown_ = false;
         return;
     }
     shown_ = back_;
-    Present(changed);
+    // A lift that came or went since the last frame moves the whole picture.
+    Present(liftUnshown_ ? std::span<const QRect>(&whole, 1) : changed);
+    liftUnshown_ = false;
     // The next frame is drawn on the other surface, which the window system
     // finished reading a frame ago, so the ready test hardly ever waits for it.
     back_ = (back_ + 1) % surfaceCount_;

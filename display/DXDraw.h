@@ -30,7 +30,8 @@ class TDXDraw : public QWidget {
 
 public:
     // Presentation waits on `vblank`, which must outlive the control's frames.
-    TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize = {PictureWidth, PictureHeight});
+    // `liftRoom`: how many pixels SetTop may lift the picture by, to be made room for.
+    TDXDraw(QWidget* parent, VBlankWait& vblank, QSize surfaceSize = {PictureWidth, PictureHeight}, int liftRoom = 0);
     ~TDXDraw() override;
 
     void SetOnInitialize(std::function<void()> handler) { onInitialize_ = std::move(handler); }
@@ -45,6 +46,9 @@ public:
     bool Initialized() const { return initialized_; }
     void Finalize();
 
+    // Brings in the surfaces' memory, which shared memory gets only as it is first written:
+    // called while nothing waits, the first frames draw without that wait.
+    void WarmSurfaces();
     // Also false while the window system still reads the back surface after a short wait.
     bool CanDraw() const;
     // Device pixels per logical pixel of the surfaces.
@@ -62,8 +66,13 @@ public:
     // for nothing. Null elsewhere. Known once set up.
     QWindow* RefreshSignal() const;
 
-    int Top() const { return y(); }
-    void SetTop(int top) { move(x(), top); }
+    int Top() const { return y() + lift_; }
+    // Shows the picture `-top` pixels higher, clipped at the control's top, with the button
+    // face below it: where the surface can, within its own window from the next frame on, in
+    // that frame's one update; elsewhere by moving the control.
+    void SetTop(int top);
+    // Shows the picture where SetTop put it now, for when no frame is coming to show it.
+    void ShowTop();
 
     QPaintEngine* paintEngine() const override;
 
@@ -79,6 +88,11 @@ private:
     void Present(std::span<const QRect> areas);
 
     QSize surfaceSize_;
+    int liftRoom_;
+    // Where the surface shows the picture higher itself: by how much (0 or less), and
+    // whether a frame has shown that yet.
+    int lift_ = 0;
+    bool liftUnshown_ = false;
     DeviceScale scale_;
     // Shared with the X server or the Wayland compositor where it can be; otherwise
     // the widget paints its own copy.
@@ -95,6 +109,8 @@ private:
     // The areas of a frame in device pixels; kept, so that a frame needs no memory.
     std::vector<QRect> deviceAreas_;
     QMetaObject::Connection screenRatio_;
+    QMetaObject::Connection screenRefresh_;
+    qreal refreshRate_ = 0;  // of the window's screen; 0 until known, which the wait takes as the usual
     VBlankWait& vblank_;
     std::function<void()> onInitialize_;
     std::function<void()> onFinalize_;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRgb>
 
 #include <span>
 
@@ -14,7 +15,7 @@ public:
 
     virtual ~SurfacePresenter() = default;
 
-    // The images have the control's device pixels.
+    // The images have the control's device pixels, and start black.
     virtual QImage& Image(int index) = 0;
     // Has these areas of one image, in its device pixels, shown in the control; returns at once.
     virtual void Present(int index, std::span<const QRect> areas) = 0;
@@ -23,6 +24,10 @@ public:
     virtual bool WaitUntilRead(int index) = 0;
     // The control moved inside its window; the picture goes along.
     virtual void Follow() = 0;
+    // From the next Present on, shows the picture `rows` device rows higher in the
+    // control, clipped at its top, and `below` in the rows it uncovers at the bottom,
+    // in the same update; false where it cannot, and the control must move instead.
+    virtual bool Lift(int /*rows*/, QRgb /*below*/) { return false; }
     // Whether a frame that changed nothing goes out all the same, as its top row, so that the
     // window system sees every frame. Where that only has the window system repaint for
     // nothing, and wake the game with the answer, it is better left out.

@@ -9,6 +9,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -72,7 +73,7 @@ struct X11SharedImage::Handles {
     }
 };
 
-std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize size)
+std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize size, int liftRows)
 {
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (gui == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb"))
@@ -96,7 +97,9 @@ std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize si
     auto handles = std::make_unique<Handles>();
     handles->connection = connection;
     handles->window = window;
-    const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    liftRows = std::max(liftRows, 0);
+    const auto bytes
+        = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height() + liftRows) * 4;
     handles->imageBytes = bytes;
     const int id = shmget(IPC_PRIVATE, bytes * ImageCount, IPC_CREAT | 0600);
     if (id != -1) {
@@ -121,6 +124,7 @@ std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& widget, QSize si
     xcb_create_gc(connection, handles->context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
     auto surfaces = std::unique_ptr<X11SharedImage>(new X11SharedImage(std::move(handles)));
+    surfaces->liftRows_ = liftRows;
     for (int i = 0; i < ImageCount; ++i) {
         auto* memory = static_cast<uchar*>(surfaces->handles_->memory) + static_cast<std::size_t>(i) * bytes;
         surfaces->Image(i) = QImage(memory, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
@@ -137,27 +141,44 @@ X11SharedImage::~X11SharedImage()
         WaitUntilRead(i);
 }
 
+bool X11SharedImage::Lift(int rows, QRgb below)
+{
+    if (rows < 0 || rows > liftRows_)
+        return false;
+    lift_ = rows;
+    // The rows under each image, which a lifted put shows at the bottom; stride as the image's.
+    for (const QImage& image : images_) {
+        auto* first = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constBits()) + image.sizeInBytes());
+        std::fill(first, first + static_cast<std::ptrdiff_t>(image.width()) * liftRows_, below);
+    }
+    return true;
+}
+
 void X11SharedImage::Present(int index, std::span<const QRect> areas)
 {
     const QImage& image = Image(index);
     xcb_connection_t* connection = handles_->connection;
     const auto width = static_cast<std::uint16_t>(image.width());
-    const auto height = static_cast<std::uint16_t>(image.height());
+    const auto height = static_cast<std::uint16_t>(image.height() + liftRows_);
     const auto offset = static_cast<std::uint32_t>(static_cast<std::size_t>(index) * handles_->imageBytes);
     // One put for the whole frame, clipped to the areas that changed: the frame reaches the
     // window in one request, so that no compositor can show part of it, and the server still
-    // copies only what changed.
+    // copies only what changed. Lifted, the window's rows show the image's `lift_` rows
+    // lower, and the bottom ones the rows below the picture, sent with every put.
     QRect span;
     std::vector<xcb_rectangle_t>& changed = handles_->clip;
     changed.clear();
-    for (const QRect& area : areas) {
-        const QRect part = area & image.rect();
+    const auto add = [&](const QRect& part) {
         if (part.isEmpty())
-            continue;
+            return;
         span |= part;
         changed.push_back({static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
                            static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())});
-    }
+    };
+    for (const QRect& area : areas)
+        add(area.translated(0, -lift_) & image.rect());
+    if (lift_ > 0)
+        add(QRect(0, image.height() - lift_, image.width(), lift_));
     if (span.isEmpty())
         return;
     xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, handles_->context, 0, 0,
@@ -166,7 +187,7 @@ void X11SharedImage::Present(int index, std::span<const QRect> areas)
     const auto y = static_cast<std::int16_t>(span.y());
     const unsigned int put
         = xcb_shm_put_image(connection, handles_->window, handles_->context, width, height, static_cast<std::uint16_t>(x),
-                            static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(span.width()),
+                            static_cast<std::uint16_t>(y + lift_), static_cast<std::uint16_t>(span.width()),
                             static_cast<std::uint16_t>(span.height()), x, y, TrueColourDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
                             0, handles_->segment, offset)
               .sequence;

@@ -20,8 +20,9 @@ class QWidget;
 class X11SharedImage : public SurfacePresenter {
 public:
     // Null where the display cannot take shared-memory images of the widget's
-    // format (not X11, a remote display, an unusual visual). `size` is in device pixels.
-    static std::unique_ptr<X11SharedImage> Create(QWidget& widget, QSize size);
+    // format (not X11, a remote display, an unusual visual). `size` is in device
+    // pixels; each image has `liftRows` rows more below it, for Lift() to show.
+    static std::unique_ptr<X11SharedImage> Create(QWidget& widget, QSize size, int liftRows = 0);
     ~X11SharedImage() override;
 
     X11SharedImage(const X11SharedImage&) = delete;
@@ -35,6 +36,9 @@ public:
     bool WaitUntilRead(int index) override;
     // The widget's own window moves with it.
     void Follow() override {}
+    // Up to the rows made room for: each put then reads the picture that much lower in
+    // the image, and the rows below it, filled with `below`, for the bottom.
+    bool Lift(int rows, QRgb below) override;
 
 private:
     struct Handles;
@@ -44,6 +48,8 @@ private:
 
     std::unique_ptr<Handles> handles_;
     std::array<QImage, ImageCount> images_;
+    int liftRows_ = 0;  // room below each image
+    int lift_ = 0;
     ReadMarks marks_;
     static_assert(ReadMarks::ImageCount == ImageCount);
 };

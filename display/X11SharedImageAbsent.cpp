@@ -4,7 +4,7 @@
 
 struct X11SharedImage::Handles {};
 
-std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& /*widget*/, QSize /*size*/)
+std::unique_ptr<X11SharedImage> X11SharedImage::Create(QWidget& /*widget*/, QSize /*size*/, int /*liftRows*/)
 {
     return nullptr;
 }
@@ -18,4 +18,9 @@ void X11SharedImage::Present(int /*index*/, std::span<const QRect> /*areas*/) {}
 bool X11SharedImage::WaitUntilRead(int /*index*/)
 {
     return true;
+}
+
+bool X11SharedImage::Lift(int /*rows*/, QRgb /*below*/)
+{
+    return false;
 }

@@ -58,7 +58,12 @@ ControllerReading Controller::Read()
 {
     if (!started_)
         return {};
-    SDL_JoystickUpdate();
+    // An open controller is read anew each time. Without one, SDL is asked whether one was
+    // plugged in (a question to the system) only every few readings.
+    if (Opened() || ++readingsUnlooked_ >= ReadingsBetweenLooks) {
+        SDL_JoystickUpdate();
+        readingsUnlooked_ = 0;
+    }
     DropUnplugged();
     // SDL reads a controller's state as it opens it.
     if (!Opened())

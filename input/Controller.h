@@ -25,8 +25,8 @@ struct ControllerReading {
 // D-pad among them, and its left stick as X and Y), any other as a raw joystick
 // (button indices, axes 0 and 1, hat 0 as the D-pad). SDL finds mappings in its
 // own list and in the ones a player gives it (SDL_GAMECONTROLLERCONFIG_FILE).
-// Controllers plugged in or out while the game runs are taken up or dropped at
-// the next reading. When SDL cannot start, or nothing is attached, the readings
+// A controller pulled out while the game runs is dropped at the next reading, one
+// plugged in within a few. When SDL cannot start, or nothing is attached, the readings
 // are all released and centred.
 class Controller {
 public:
@@ -54,7 +54,11 @@ private:
     ControllerReading ReadPad() const;
     ControllerReading ReadStick() const;
 
+    // At 60 frames a second, a controller plugged in is taken up within some 130 ms.
+    static constexpr int ReadingsBetweenLooks = 8;
+
     bool started_ = false;
+    int readingsUnlooked_ = 0;
     std::unique_ptr<SDL_GameController, GameControllerClose> pad_;
     std::unique_ptr<SDL_Joystick, JoystickClose> stick_;
     // A device that would not open is not tried again every frame.

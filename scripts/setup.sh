@@ -6,7 +6,7 @@ BUILD_PACKAGES=(
     cmake ninja-build g++ pkgconf
     qt6-base-dev qt6-svg-dev
     libsdl2-dev libsdl2-mixer-dev libasound2-dev
-    libxcb1-dev libxcb-shm0-dev
+    libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev
     libwayland-dev libwayland-bin qt6-base-private-dev
     fonts-liberation2
 )

@@ -21,15 +21,7 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
-TDXSound::TDXSound(std::chrono::milliseconds quietBeforeSleep) : quietBeforeSleep_(quietBeforeSleep)
-{
-    // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SilenceAlsaMessages();
-    // Every wake lists the devices anew, and nobody takes SDL's events: they would pile up.
-    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
-    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
-}
+TDXSound::TDXSound(std::chrono::milliseconds quietBeforeSleep) : quietBeforeSleep_(quietBeforeSleep) {}
 
 TDXSound::~TDXSound()
 {
@@ -48,6 +40,13 @@ void TDXSound::Open()
     if (opening_ != Opening::NotStarted)
         return;
     opening_ = Opening::Started;
+    // Not before: SDL need not be loaded until the device opens.
+    // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SilenceAlsaMessages();
+    // Every wake lists the devices anew, and nobody takes SDL's events: they would pile up.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     thread_ = std::thread([this] {
         Run();
         // SDL keeps data of its own (its error text) for a thread it did not start, until told.

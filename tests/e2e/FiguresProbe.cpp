@@ -4,11 +4,15 @@
 // with --ratio=2 drawn at pixel ratio 2 on a screen twice as dense. On X11 the
 // ratio is Qt's scale factor; on Wayland, as a client of weston with its X11
 // backend, it is weston's output scale, or with --by-qt Qt's scale factor on a
-// scale-1 output. On X11 at ratio 1 a plain SDL2 loop drawing the same frame is
-// measured the same way in the same X server, beside it; on Wayland, weston's
-// own shared-memory demo client after it. With --screen-reader the game is
-// measured without a screen reader and with Orca attached, in turn. With --wine, the Windows
-// build under Wine beside it (WineFigures).
+// scale-1 output. On X11 at ratio 1 its peers are measured the same way in the
+// same X server, started in turn with it: a plain SDL2 loop drawing the same
+// frame, any other loop given with --peer, and for the first picture a minimal
+// Qt Widgets window; there the CPU is measured in three states, over several
+// rounds. On X11 the first pictures are also timed in a second X server with no
+// window manager, as ../shared/probes/firstframe times them there. On Wayland,
+// weston's own shared-memory demo client after it. With --screen-reader the game
+// is measured without a screen reader and with Orca attached, in turn. With --wine, the
+// Windows build under Wine beside it (WineFigures).
 #include "AccessibilityBus.h"
 #include "ChildProcess.h"
 #include "FramePacing.h"
@@ -18,6 +22,7 @@
 #include "Orca.h"
 #include "Percentile.h"
 #include "PingAnswer.h"
+#include "ProcessCpu.h"
 #include "ShmDemo.h"
 #include "SteeringLatency.h"
 #include "WaylandFigures.h"
@@ -42,22 +47,31 @@
 #ifndef CYKLOBUCH_LOOP_PEER
 #error "CYKLOBUCH_LOOP_PEER must name the SDL2 loop peer"
 #endif
+#ifndef CYKLOBUCH_QT_PEER
+#error "CYKLOBUCH_QT_PEER must name the Qt Widgets window peer"
+#endif
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int StartUps = 5;
-constexpr auto FirstFrameTimeout = 5000ms;
+constexpr int DefaultStartUps = 5;
+constexpr int DefaultRounds = 3;
+constexpr auto OrcaFindsTheGame = 5000ms;
 constexpr auto SettleSpan = 1500ms;  // past the first pace calibration with a measured rate
 constexpr auto FrameRateSpan = 3000ms;
 constexpr auto PacingSpan = 10000ms;
 constexpr auto CpuSpan = 5000ms;
+constexpr auto CpuReadEvery = 100ms;
+// A held key repeats only after the server's delay (660 ms unless set otherwise).
+constexpr auto RepeatsUnderWay = 1000ms;
+constexpr auto InLane = 500ms;
 constexpr int TimedPresses = 40;
 constexpr int PingAsks = 40;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 constexpr double Percent = 100.0;
 constexpr const char* PeerCaption = "Cyklobuch: SDL2 loop peer";
+constexpr const char* QtPeerCaption = "Cyklobuch: Qt Widgets peer";
 
 double Milliseconds(std::chrono::steady_clock::duration span)
 {
@@ -80,19 +94,28 @@ struct CpuSplit {
 CpuSplit MeasureCpu(XServer& server, const Game& program, const Weston* weston, std::chrono::milliseconds span)
 {
     const auto switchesBefore = ThreadSwitches(program.Pid());
-    const auto clientBefore = CpuTime(program.Pid());
-    const auto serverBefore = CpuTime(server.Pid());
-    const auto compositorBefore = weston != nullptr ? CpuTime(weston->Pid()) : std::chrono::duration<double>{};
+    ProcessCpu client(program.Pid());
+    ProcessCpu xServer(server.Pid());
+    std::optional<ProcessCpu> compositor;
+    if (weston != nullptr)
+        compositor.emplace(weston->Pid());
     const std::size_t updatesBefore = program.Updates();
     const std::size_t framesBefore = program.Frames();
     const auto wallBefore = std::chrono::steady_clock::now();
-    server.Pump(span);
+    const auto end = wallBefore + span;
+    for (auto now = wallBefore; now < end; now = std::chrono::steady_clock::now()) {
+        server.Pump(std::min(CpuReadEvery, std::chrono::ceil<std::chrono::milliseconds>(end - now)));
+        client.Read();
+        xServer.Read();
+        if (compositor)
+            compositor->Read();
+    }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
     CpuSplit split;
-    split.client = (CpuTime(program.Pid()) - clientBefore) / wall * Percent;
-    split.server = (CpuTime(server.Pid()) - serverBefore) / wall * Percent;
-    if (weston != nullptr)
-        split.compositor = (CpuTime(weston->Pid()) - compositorBefore) / wall * Percent;
+    split.client = client.Taken() / wall * Percent;
+    split.server = xServer.Taken() / wall * Percent;
+    if (compositor)
+        split.compositor = compositor->Taken() / wall * Percent;
     for (const auto& [thread, count] : ThreadSwitches(program.Pid())) {
         const auto before = switchesBefore.find(thread);
         const double perSecond
@@ -118,37 +141,79 @@ std::string ThreadsText(const CpuSplit& split)
     return text.empty() ? "none" : text;
 }
 
-// What both loops are measured for.
-struct LoopFigures {
-    double firstPicture = 0.0;  // ms, the median of the starts
-    double frameRate = 0.0;
-    FramePacing pacing;
-    CpuSplit paused;
-    CpuSplit playing;
-    SteeringLatency::Figures latency;
-    PingAnswers pings;  // X11 only: on Wayland the compositor asks its own way
+// What a player's session puts a loop through, one CPU figure each: in the lane left of
+// the dogs with no key held; there with Left held down, so that the X server's key
+// repeats keep coming; and in the middle of the road, where now and then a dog is run
+// over (in the game: a yelp, and the bump).
+struct CpuStates {
+    CpuSplit lane;
+    CpuSplit held;
+    CpuSplit dogLane;
 };
 
-LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const Weston* weston)
+// What every loop is measured for.
+struct LoopFigures {
+    double firstPicture = 0.0;  // ms, the median of the starts
+    double firstPictureBare = 0.0;  // the same in an X server with no window manager, X11 only
+    double frameRate = 0.0;
+    FramePacing pacing;
+    std::optional<CpuSplit> paused;  // for a loop that pauses
+    CpuSplit playing;  // in the lane, over the pacing span
+    SteeringLatency::Figures latency;
+    PingAnswers pings;  // X11 only: on Wayland the compositor asks its own way
+    std::vector<CpuStates> rounds;  // X11 at ratio 1: one a round
+    double resident = 0.0;  // MiB
+};
+
+// A loop that does not steer (one given with --peer) is measured where it stands, and its latency is not.
+LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const Weston* weston, bool steers)
 {
     const bool onWayland = weston != nullptr;
-    LoopFigures figures;
+    LoopFigures figures{};
     // Frames are counted by their repaints, and a bump's move repaints too: so the
     // rate and the intervals are measured where no dog is run over. So is the CPU, as
     // the peer plays no sounds: by then the game's sound device sleeps, and neither
     // loop pays for a sound.
-    SteeringLatency latency(server, program, keys);
-    latency.MoveToLane();
+    std::optional<SteeringLatency> latency;
+    if (steers) {
+        latency.emplace(server, program, keys);
+        latency->MoveToLane();
+    }
     figures.frameRate = program.MeasureFrameRate(FrameRateSpan);
     const std::size_t first = program.FrameTimes().size();
     figures.playing = MeasureCpu(server, program, weston, PacingSpan);
     const std::vector<Time>& times = program.FrameTimes();
     figures.pacing = MeasurePacing(std::vector<Time>(times.begin() + static_cast<std::ptrdiff_t>(first), times.end()),
                                    server.RefreshRate());
-    figures.latency = latency.Measure(TimedPresses);
+    if (latency)
+        figures.latency = latency->Measure(TimedPresses);
     if (!onWayland)
         figures.pings = MeasurePingAnswers(server, program, PingAsks);
     return figures;
+}
+
+// The three states of CpuStates, one after the other. A loop whose handlebars cannot be read
+// (one given with --peer) steps no world of the game's: its lanes are where it stands.
+CpuStates MeasureStates(XServer& server, Game& program, Keyboard& keys, bool steers)
+{
+    std::optional<SteeringLatency> lanes;
+    if (steers)
+        lanes.emplace(server, program, keys);
+    CpuStates states;
+    if (lanes)
+        lanes->MoveToLane();
+    server.Pump(InLane);
+    states.lane = MeasureCpu(server, program, nullptr, CpuSpan);
+    {
+        const HeldKey left(keys, XK_Left);
+        server.Pump(RepeatsUnderWay);
+        states.held = MeasureCpu(server, program, nullptr, CpuSpan);
+    }
+    if (lanes)
+        lanes->MoveToDogLane();
+    server.Pump(InLane);
+    states.dogLane = MeasureCpu(server, program, nullptr, CpuSpan);
+    return states;
 }
 
 // Enter pauses both loops; the game's sound device has slept by the time it is measured.
@@ -179,19 +244,20 @@ std::string PressesText(const SteeringLatency::Figures& latency)
     return line;
 }
 
-void Row(const char* figure, const std::string& game, const std::string& peer, const char* against)
+// One row of the table: a figure's name, then a column for each program and for each ratio.
+void Row(const char* figure, const std::vector<std::string>& columns)
 {
-    std::printf("  %-34s %-24s %-24s %s\n", figure, game.c_str(), peer.c_str(), against);
+    std::printf("  %-34s", figure);
+    for (const std::string& column : columns)
+        std::printf(" %-24s", column.c_str());
+    std::printf("\n");
 }
 
 // The time from the start to the first picture, one run.
 double FirstPicture(XServer& server, const std::filesystem::path& workDir, const GameEnvironment& environment)
 {
     Game program(server, workDir, environment);
-    program.WaitUntilPlaying();
-    server.PumpUntil([&] { return program.FirstFrameAt().has_value(); }, FirstFrameTimeout);
-    if (!program.FirstFrameAt())
-        throw std::runtime_error("\"" + environment.caption + "\" never showed its start scene");
+    program.WaitUntilShown();
     return Milliseconds(*program.FirstFrameAt() - program.StartedAt());
 }
 
@@ -201,54 +267,126 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, int westonScale)
+// "1.52 %" for one value, "1.52 % (1.48-1.60)" for several: the median and the range.
+std::string RangeText(std::vector<double> values, const char* unit)
 {
+    std::sort(values.begin(), values.end());
+    if (values.size() == 1)
+        return Format("%.2f%s", values.front(), unit);
+    return Format("%.2f%s (%.2f-%.2f)", Median(values), unit, values.front(), values.back());
+}
+
+// A program measured beside the game, and how.
+struct Program {
+    std::string title;  // its column
+    GameEnvironment environment;
+    bool loops = true;          // it draws frames: its CPU and frames are measured too
+    bool steers = true;         // its handlebars can be read, and it steps the game's world
+    bool startsPaused = false;  // Ctrl+N sets it going (the game)
+    bool pauses = true;         // Enter pauses it
+    LoopFigures figures{};
+};
+
+struct Options {
+    bool onWayland = false;
+    bool byQt = false;
+    int ratio = 1;
+    int rounds = DefaultRounds;
+    int startUps = DefaultStartUps;
+    bool firstPicturesOnly = false;
+    std::vector<std::string> peers;  // other loops, from --peer
+};
+
+// Starts the program and measures it: on the first round through, then its CPU states where asked.
+void MeasureRound(XServer& server, const std::filesystem::path& workDir, Keyboard& keys, Program& program,
+                  const Weston* weston, bool firstRound, bool inStates)
+{
+    Game running(server, workDir, program.environment);
+    running.WaitUntilPlaying();
+    if (program.startsPaused)
+        keys.Tap(XK_n, {XK_Control_L});
+    server.Pump(SettleSpan);
+    LoopFigures& figures = program.figures;
+    if (firstRound) {
+        LoopFigures measured = MeasurePlaying(server, running, keys, weston, program.steers);
+        measured.firstPicture = figures.firstPicture;
+        measured.firstPictureBare = figures.firstPictureBare;
+        measured.resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
+        figures = measured;
+    }
+    if (inStates)
+        figures.rounds.push_back(MeasureStates(server, running, keys, program.steers));
+    if (firstRound && program.pauses)
+        figures.paused = MeasurePaused(server, running, keys, weston);
+}
+
+void PrintFigures(const XServer& server, const std::vector<Program>& programs, const Options& options,
+                  const std::optional<ShmDemoFigures>& demo);
+
+void Measure(const std::filesystem::path& workDir, const Options& options)
+{
+    const bool onWayland = options.onWayland;
+    const int ratio = options.ratio;
+    const int westonScale = options.byQt ? 1 : ratio;
     XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox, ratio);
     const auto weston = onWayland ? std::make_unique<Weston>(server, workDir, westonScale) : nullptr;
-    const GameEnvironment environment{.compositor = weston.get(), .pixelRatio = ratio};
     Keyboard keys(server.Connection());
-    // The peer is an X11 program drawn at ratio 1: it needs the window manager
+    // The peers are X11 programs drawn at ratio 1: they need the window manager
     // that the Wayland run does without, and a screen of its density.
-    const bool withPeer = !onWayland && ratio == 1;
-    GameEnvironment peerEnvironment;
-    peerEnvironment.program = CYKLOBUCH_LOOP_PEER;
-    peerEnvironment.caption = PeerCaption;
-
-    // Started in turn, so that both meet the same machine.
-    std::vector<double> firstPictures;
-    std::vector<double> peerFirstPictures;
-    for (int run = 0; run < StartUps; ++run) {
-        firstPictures.push_back(FirstPicture(server, workDir, environment));
-        if (withPeer)
-            peerFirstPictures.push_back(FirstPicture(server, workDir, peerEnvironment));
+    const bool withPeers = !onWayland && ratio == 1;
+    std::vector<Program> programs;
+    programs.push_back({.title = "the game",
+                        .environment = {.compositor = weston.get(), .pixelRatio = ratio},
+                        .startsPaused = true});
+    if (withPeers) {
+        programs.push_back({.title = "SDL2 loop peer",
+                            .environment = {.program = CYKLOBUCH_LOOP_PEER, .caption = PeerCaption}});
+        for (const std::string& peer : options.peers) {
+            programs.push_back({.title = std::filesystem::path(peer).filename().string(),
+                                .environment = {.program = peer, .caption = ""},
+                                .steers = false,
+                                .pauses = false});
+        }
+        programs.push_back({.title = "Qt Widgets peer",
+                            .environment = {.program = CYKLOBUCH_QT_PEER, .caption = QtPeerCaption},
+                            .loops = false,
+                            .steers = false,
+                            .pauses = false});
     }
 
-    LoopFigures game;
-    game.firstPicture = Median(firstPictures);
-    double resident = 0.0;
+    // Started in turn, so that all meet the same machine. On X11 also in a server with no
+    // window manager, where the outside probe's top-level windows are the programs' own.
     {
-        Game running(server, workDir, environment);
-        running.WaitUntilPlaying();
-        keys.Tap(XK_n, {XK_Control_L});
-        server.Pump(SettleSpan);
-        const double firstPicture = game.firstPicture;
-        game = MeasurePlaying(server, running, keys, weston.get());
-        game.firstPicture = firstPicture;
-        resident = static_cast<double>(ResidentBytes(running.Pid())) / BytesPerMiB;
-        game.paused = MeasurePaused(server, running, keys, weston.get());
+        std::optional<XServer> bare;
+        if (!onWayland) {
+            std::filesystem::create_directories(workDir / "bare");
+            bare.emplace(workDir / "bare", WindowManager::None, ratio);
+        }
+        std::map<std::string, std::vector<double>> firstPictures;
+        std::map<std::string, std::vector<double>> bareFirstPictures;
+        for (int run = 0; run < options.startUps; ++run) {
+            for (Program& program : programs) {
+                firstPictures[program.title].push_back(FirstPicture(server, workDir, program.environment));
+                if (bare)
+                    bareFirstPictures[program.title].push_back(FirstPicture(*bare, workDir, program.environment));
+            }
+        }
+        for (Program& program : programs) {
+            program.figures.firstPicture = Median(firstPictures[program.title]);
+            if (bare)
+                program.figures.firstPictureBare = Median(bareFirstPictures[program.title]);
+        }
     }
-    std::optional<LoopFigures> peer;
-    if (withPeer) {
-        Game running(server, workDir, peerEnvironment);
-        running.WaitUntilPlaying();
-        server.Pump(SettleSpan);
-        peer = MeasurePlaying(server, running, keys, nullptr);
-        peer->firstPicture = Median(peerFirstPictures);
-        peer->paused = MeasurePaused(server, running, keys, nullptr);
+    const int rounds = options.firstPicturesOnly ? 0 : withPeers ? options.rounds : 1;
+    for (int round = 0; round < rounds; ++round) {
+        for (Program& program : programs) {
+            if (program.loops)
+                MeasureRound(server, workDir, keys, program, weston.get(), round == 0, withPeers);
+        }
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
     std::optional<ShmDemoFigures> demo;
-    if (onWayland) {
+    if (onWayland && !options.firstPicturesOnly) {
         const CallCounter presents(weston->Pid(), "libweston-", "weston_output_finish_frame");
         const auto runtime = workDir / "shm-demo-runtime";
         MakePrivateFolder(runtime);
@@ -259,71 +397,142 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         };
         demo = MeasureShmDemo(start, weston->Pid(), presents, CpuSpan);
     }
-    const auto ofPeer = [&](const std::function<std::string(const LoopFigures&)>& text) {
-        return peer ? text(*peer) : std::string("-");
+    PrintFigures(server, programs, options, demo);
+}
+
+// The rows, with a column for each loop and, against the game, one for each peer: the
+// ratio of the two, or where several rounds were measured, the range of the rounds' ratios.
+void PrintFigures(const XServer& server, const std::vector<Program>& programs, const Options& options,
+                  const std::optional<ShmDemoFigures>& demo)
+{
+    const bool onWayland = options.onWayland;
+    const int ratio = options.ratio;
+    std::vector<const LoopFigures*> loops;
+    std::vector<std::string> titles;
+    const Program* qtPeer = nullptr;
+    for (const Program& program : programs) {
+        if (program.loops) {
+            loops.push_back(&program.figures);
+            titles.push_back(program.title);
+        } else {
+            qtPeer = &program;
+        }
+    }
+    const LoopFigures& game = *loops.front();
+    for (std::size_t peer = 1; peer < loops.size(); ++peer)
+        titles.push_back("game / " + titles[peer]);
+    // The loops' figures, then the game's against each peer's.
+    const auto row = [&](const char* figure, const std::function<std::string(const LoopFigures&)>& text,
+                         const std::function<double(const LoopFigures&)>& against = {}) {
+        std::vector<std::string> columns;
+        for (const LoopFigures* loop : loops)
+            columns.push_back(text(*loop));
+        for (std::size_t peer = 1; peer < loops.size() && against; ++peer) {
+            const double of = against(*loops[peer]);
+            columns.push_back(of > 0.0 ? Format("%.2f", against(game) / of) : std::string("-"));
+        }
+        Row(figure, columns);
     };
-    const auto againstPeer = [&](const std::function<double(const LoopFigures&)>& figure) {
-        return peer ? Format("%.2f", figure(game) / figure(*peer)) : std::string("-");
-    };
+    const auto share = [](double percent) { return Format("%.2f %% of one core", percent); };
 
     std::printf("Cyklobuch from outside (Xvfb %dx%d, refresh %.0f Hz, %s, pixel ratio %d%s)\n",
                 server.Width(), server.Height(), server.RefreshRate(),
                 onWayland ? "a Wayland client of weston with its X11 backend" : "openbox", ratio,
                 ratio == 1 ? ""
-                : onWayland && westonScale == ratio ? " from weston's output scale"
-                                                    : " from Qt's scale factor");
-    std::printf("  resident memory           %6.1f MiB                                         goal: under 80 MiB\n",
-                resident);
+                : onWayland && !options.byQt ? " from weston's output scale"
+                                             : " from Qt's scale factor");
     std::printf("\n");
-    Row("", "the game", "SDL2 loop peer", "game / peer");
-    const auto share = [](double percent) { return Format("%.2f %% of one core", percent); };
-    Row("first picture, median of 5", Format("%.0f ms", game.firstPicture),
-        ofPeer([](const LoopFigures& f) { return Format("%.0f ms", f.firstPicture); }),
-        againstPeer([](const LoopFigures& f) { return f.firstPicture; }).c_str());
-    Row("frame rate", Format("%.2f fps", game.frameRate),
-        ofPeer([](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); }), "");
-    Row("CPU playing, the program", share(game.playing.client),
-        ofPeer([&](const LoopFigures& f) { return share(f.playing.client); }),
-        againstPeer([](const LoopFigures& f) { return f.playing.client; }).c_str());
-    Row("  the X server", share(game.playing.server), ofPeer([&](const LoopFigures& f) { return share(f.playing.server); }),
-        "");
-    if (onWayland)
-        Row("  weston", share(game.playing.compositor), "-", "");
-    Row("  together", share(game.playing.Together()),
-        ofPeer([&](const LoopFigures& f) { return share(f.playing.Together()); }),
-        againstPeer([](const LoopFigures& f) { return f.playing.Together(); }).c_str());
-    Row("  wake-ups a second", Format("%.0f", game.playing.wakeups),
-        ofPeer([](const LoopFigures& f) { return Format("%.0f", f.playing.wakeups); }), "");
-    std::printf("    by thread: %s\n", ThreadsText(game.playing).c_str());
-    if (!onWayland)
-        Row("  updates / frames a second", Format("%.1f / %.1f", game.playing.updates, game.playing.frames),
-            ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.playing.updates, f.playing.frames); }),
-            "");
-    const CpuSplit& paused = game.paused;
-    Row("CPU paused, the program", share(paused.client),
-        ofPeer([&](const LoopFigures& f) { return share(f.paused.client); }),
-        againstPeer([](const LoopFigures& f) { return f.paused.client; }).c_str());
-    Row("  the X server", share(paused.server), ofPeer([&](const LoopFigures& f) { return share(f.paused.server); }),
-        "");
-    if (onWayland)
-        Row("  weston", share(paused.compositor), "-", "");
-    Row("  wake-ups a second", Format("%.0f", paused.wakeups),
-        ofPeer([](const LoopFigures& f) { return Format("%.0f", f.paused.wakeups); }), "");
-    if (!onWayland)
-        Row("  updates / frames a second", Format("%.1f / %.1f", paused.updates, paused.frames),
-            ofPeer([](const LoopFigures& f) { return Format("%.1f / %.1f", f.paused.updates, f.paused.frames); }), "");
-    std::printf("    by thread: %s\n", ThreadsText(paused).c_str());
-    if (peer)
-        std::printf("    the peer, paused, only wakes on each tick: it draws and sends nothing\n");
-    Row("input latency, median/p90/max", LatencyText(game.latency),
-        ofPeer([](const LoopFigures& f) { return LatencyText(f.latency); }), "");
-    Row("  presses timed", PressesText(game.latency), ofPeer([](const LoopFigures& f) { return PressesText(f.latency); }),
-        "");
-    const auto intervals = [](const LoopFigures& f) {
-        return Format("%lu / %lu ms", f.pacing.p99IntervalMs, f.pacing.maxIntervalMs);
+    Row("", titles);
+    if (!options.firstPicturesOnly)
+        row("resident memory", [](const LoopFigures& f) { return Format("%.1f MiB", f.resident); });
+    row(Format("first picture, median of %d", options.startUps).c_str(),
+        [](const LoopFigures& f) { return Format("%.0f ms", f.firstPicture); },
+        [](const LoopFigures& f) { return f.firstPicture; });
+    if (qtPeer != nullptr) {
+        const double floor = qtPeer->figures.firstPicture;
+        std::printf("    %s, started in turn: %.0f ms; the game %.2f times that\n", qtPeer->title.c_str(), floor,
+                    game.firstPicture / floor);
+    }
+    if (!onWayland) {
+        row("  with no window manager", [](const LoopFigures& f) { return Format("%.0f ms", f.firstPictureBare); },
+            [](const LoopFigures& f) { return f.firstPictureBare; });
+        if (qtPeer != nullptr) {
+            const double floor = qtPeer->figures.firstPictureBare;
+            std::printf("    %s there: %.0f ms; the game %.2f times that\n", qtPeer->title.c_str(), floor,
+                        game.firstPictureBare / floor);
+        }
+    }
+    if (options.firstPicturesOnly)
+        return;
+    row("frame rate", [](const LoopFigures& f) { return Format("%.2f fps", f.frameRate); });
+    const auto cpuRows = [&](const char* title, const std::function<const CpuSplit&(const LoopFigures&)>& split) {
+        row(title, [&](const LoopFigures& f) { return share(split(f).client); },
+            [&](const LoopFigures& f) { return split(f).client; });
+        row("  the X server", [&](const LoopFigures& f) { return share(split(f).server); });
+        if (onWayland)
+            row("  weston", [&](const LoopFigures& f) { return share(split(f).compositor); });
+        row("  together", [&](const LoopFigures& f) { return share(split(f).Together()); },
+            [&](const LoopFigures& f) { return split(f).Together(); });
+        row("  wake-ups a second", [&](const LoopFigures& f) { return Format("%.0f", split(f).wakeups); });
+        std::printf("    by thread: %s\n", ThreadsText(split(game)).c_str());
+        if (!onWayland)
+            row("  updates / frames a second",
+                [&](const LoopFigures& f) { return Format("%.1f / %.1f", split(f).updates, split(f).frames); });
     };
-    const auto late = [](const LoopFigures& f) { return Format("%zu of %zu", f.pacing.late, f.pacing.frames - 1); };
-    const auto offTick = [](const LoopFigures& f) { return Format("%zu", f.pacing.offTick); };
+    // Over the rounds, each loop's range, and the range of the game's ratios to each peer in the same round.
+    const auto stateRows = [&](const char* title, CpuSplit CpuStates::*state) {
+        const auto ranges = [&](const char* figure, const std::function<double(const CpuSplit&)>& value, bool against) {
+            std::vector<std::string> columns;
+            for (const LoopFigures* loop : loops) {
+                std::vector<double> values;
+                for (const CpuStates& states : loop->rounds)
+                    values.push_back(value(states.*state));
+                columns.push_back(RangeText(values, " %"));
+            }
+            for (std::size_t peer = 1; peer < loops.size() && against; ++peer) {
+                std::vector<double> ratios;
+                for (std::size_t round = 0; round < game.rounds.size() && round < loops[peer]->rounds.size(); ++round)
+                    ratios.push_back(value(game.rounds[round].*state) / value(loops[peer]->rounds[round].*state));
+                columns.push_back(RangeText(ratios, ""));
+            }
+            Row(figure, columns);
+        };
+        std::printf("  %s, over %d rounds, median (range):\n", title, options.rounds);
+        ranges("  the program", [](const CpuSplit& split) { return split.client; }, true);
+        ranges("  the X server", [](const CpuSplit& split) { return split.server; }, false);
+        ranges("  together", [](const CpuSplit& split) { return split.Together(); }, true);
+        row("  updates / frames a second (round 1)", [&](const LoopFigures& f) {
+            const CpuSplit& split = f.rounds.front().*state;
+            return Format("%.1f / %.1f", split.updates, split.frames);
+        });
+        std::printf("    the game's threads woken a second: %s\n", ThreadsText(game.rounds.front().*state).c_str());
+    };
+    if (game.rounds.empty()) {
+        cpuRows("CPU playing, the program", [](const LoopFigures& f) -> const CpuSplit& { return f.playing; });
+    } else {
+        std::printf("  CPU, %% of one core, each state %lld s:\n", static_cast<long long>(CpuSpan.count() / 1000));
+        stateRows("in the lane left of the dogs, no key held", &CpuStates::lane);
+        stateRows("there with Left held down, its key repeats arriving", &CpuStates::held);
+        stateRows("in the middle of the road, where dogs are run over", &CpuStates::dogLane);
+    }
+    // A peer that does not pause (one given with --peer) has no paused figures.
+    const auto paused = [&](const std::function<std::string(const CpuSplit&)>& text) {
+        return [text](const LoopFigures& f) { return f.paused ? text(*f.paused) : std::string("-"); };
+    };
+    row("CPU paused, the program", paused([&](const CpuSplit& split) { return share(split.client); }),
+        [](const LoopFigures& f) { return f.paused ? f.paused->client : 0.0; });
+    row("  the X server", paused([&](const CpuSplit& split) { return share(split.server); }));
+    if (onWayland)
+        row("  weston", paused([&](const CpuSplit& split) { return share(split.compositor); }));
+    row("  wake-ups a second", paused([](const CpuSplit& split) { return Format("%.0f", split.wakeups); }));
+    if (!onWayland)
+        row("  updates / frames a second",
+            paused([](const CpuSplit& split) { return Format("%.1f / %.1f", split.updates, split.frames); }));
+    std::printf("    by thread: %s\n", ThreadsText(*game.paused).c_str());
+    if (loops.size() > 1)
+        std::printf("    the SDL2 loop peer, paused, only wakes on each tick: it draws and sends nothing\n");
+    row("input latency, median/p90/max", [](const LoopFigures& f) { return LatencyText(f.latency); });
+    row("  presses timed", [](const LoopFigures& f) { return PressesText(f.latency); });
     const auto pings = [](const LoopFigures& f) {
         if (f.pings.milliseconds.empty())
             return std::string("none answered");
@@ -333,10 +542,13 @@ void Measure(const std::filesystem::path& workDir, bool onWayland, int ratio, in
         return text;
     };
     if (!onWayland)
-        Row("window answers pings, median/max", pings(game), ofPeer(pings), "");
-    Row("frame intervals, p99/max", intervals(game), ofPeer(intervals), "");
-    Row("  over 1.5 periods in 10 s", late(game), ofPeer(late), "");
-    Row("  frames off the tick by > 2 ms", offTick(game), ofPeer(offTick), "");
+        row("window answers pings, median/max", pings);
+    row("frame intervals, p99/max",
+        [](const LoopFigures& f) { return Format("%lu / %lu ms", f.pacing.p99IntervalMs, f.pacing.maxIntervalMs); });
+    row("  over 1.5 periods in 10 s", [](const LoopFigures& f) {
+        return f.pacing.frames > 0 ? Format("%zu of %zu", f.pacing.late, f.pacing.frames - 1) : std::string("-");
+    });
+    row("  frames off the tick by > 2 ms", [](const LoopFigures& f) { return Format("%zu", f.pacing.offTick); });
     if (demo) {
         std::printf("  weston-presentation-shm, after the game: %.2f fps reach weston's output, weston %.2f %% of one core\n",
                     demo->frameRate, demo->compositorCpu);
@@ -363,7 +575,7 @@ SteeredFigures MeasureSteered(XServer& server, Keyboard& keys, const std::filesy
         const auto spoken = orca->Spoken();
         return std::any_of(spoken.begin(), spoken.end(), [](const Orca::Utterance& u) { return u.text == "Hrací plocha plátno"; });
     };
-    if (orca != nullptr && !server.PumpUntil(named, FirstFrameTimeout))
+    if (orca != nullptr && !server.PumpUntil(named, OrcaFindsTheGame))
         throw std::runtime_error("Orca never named the game's picture");
     keys.Tap(XK_n, {XK_Control_L});
     server.Pump(SettleSpan);
@@ -423,18 +635,16 @@ void MeasureUnderScreenReader(const std::filesystem::path& workDir)
 
 int main(int argc, char** argv)
 {
-    bool onWayland = false;
-    bool byQt = false;
+    Options options;
     bool screenReader = false;
     std::optional<std::string> windowsZip;  // empty: the one the build names
-    int ratio = 1;
     bool understood = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
         if (option == "--wayland")
-            onWayland = true;
+            options.onWayland = true;
         else if (option == "--by-qt")
-            byQt = true;
+            options.byQt = true;
         else if (option == "--screen-reader")
             screenReader = true;
         else if (option == "--wine")
@@ -442,17 +652,26 @@ int main(int argc, char** argv)
         else if (option.starts_with("--wine="))
             windowsZip = std::string(option.substr(std::string_view("--wine=").size()));
         else if (option == "--ratio=2" || option == "--ratio=3")
-            ratio = option.back() - '0';
+            options.ratio = option.back() - '0';
+        else if (option.starts_with("--rounds=") && std::atoi(argv[i] + 9) > 0)
+            options.rounds = std::atoi(argv[i] + 9);
+        else if (option.starts_with("--starts=") && std::atoi(argv[i] + 9) > 0)
+            options.startUps = std::atoi(argv[i] + 9);
+        else if (option == "--first-pictures")
+            options.firstPicturesOnly = true;
+        else if (option.starts_with("--peer=") && option.size() > 7)
+            options.peers.emplace_back(option.substr(7));
         else
             understood = false;
     }
-    if (!understood || (byQt && (!onWayland || ratio == 1)) || (screenReader && (onWayland || ratio != 1))
-        || (windowsZip && (onWayland || ratio != 1 || screenReader))) {
-        std::fprintf(stderr,
-                     "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] | --screen-reader | --wine[=ZIP]\n");
+    const bool onX11AtRatio1 = !options.onWayland && options.ratio == 1;
+    const bool screenReaderWrong = screenReader && !onX11AtRatio1;
+    const bool wineWrong = windowsZip && (!onX11AtRatio1 || screenReader);
+    if (!understood || (options.byQt && (!options.onWayland || options.ratio == 1)) || screenReaderWrong || wineWrong) {
+        std::fprintf(stderr, "usage: e2e_figures [--wayland [--by-qt]] [--ratio=2 | --ratio=3] [--rounds=N] "
+                             "[--starts=N] [--first-pictures] [--peer=PROGRAM]... | --screen-reader | --wine[=ZIP]\n");
         return EXIT_FAILURE;
     }
-    const int westonScale = byQt ? 1 : ratio;
     int result = EXIT_SUCCESS;
     std::filesystem::path workDir;
     try {
@@ -461,10 +680,10 @@ int main(int argc, char** argv)
             MeasureUnderWine(workDir, *windowsZip);
         else if (screenReader)
             MeasureUnderScreenReader(workDir);
-        else if (onWayland && ratio == 1)
+        else if (options.onWayland && options.ratio == 1)
             MeasureOnWayland(workDir);
         else
-            Measure(workDir, onWayland, ratio, westonScale);
+            Measure(workDir, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_figures: %s\n", error.what());
         result = EXIT_FAILURE;

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,7 +17,19 @@ namespace {
 constexpr auto WindowTimeout = std::chrono::seconds(10);
 constexpr auto FirstFramesTimeout = std::chrono::seconds(10);
 constexpr std::size_t FramesToCallItPlaying = 3;
-constexpr QPoint SkyProbe{290, 50};  // clear of the sun, the clouds and the points
+// A window shows its first picture once one of these rows, in tenths of its height, holds more than one colour.
+constexpr std::array<int, 3> PictureRowsInTenths{4, 6, 8};
+constexpr int Tenths = 10;
+
+bool RowVaries(const QImage& row)
+{
+    const QRgb first = row.pixel(0, 0);
+    for (int x = 1; x < row.width(); ++x) {
+        if (row.pixel(x, 0) != first)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -117,7 +130,9 @@ void Game::OnEvent(const XEvent& event)
     std::vector<Time>& times = found->second;
     if (times.empty() || damage.timestamp - times.back() >= SameFrameMs)
         times.push_back(damage.timestamp);
-    if (!firstFrameAt_ && damage.geometry.width == picture_.width())
+    // Read once a request, when its last rectangle comes, as the probe reads once a report:
+    // a read for each rectangle would hold the program's start up behind it.
+    if (!firstFrameAt_ && !damage.more && damage.geometry.width == picture_.width())
         NoteFirstFrame(damage.drawable, damage.geometry.height);
 }
 
@@ -130,12 +145,30 @@ void Game::WatchWindow(Window window)
 
 void Game::NoteFirstFrame(Window window, int height)
 {
-    const QImage pixel = Grab(server_.Connection(), window,
-                              QRect(QPoint(0, height - picture_.height()) + SkyProbe * ratio_, QSize(1, 1)));
-    if (pixel.pixel(0, 0) == Colour::Sky) {
-        firstFrameAt_ = std::chrono::steady_clock::now();
-        repaintsBeforeFirstFrame_ = repaints_[window].size() - 1;
+    // Before it, the window shows one colour across: the game's picture is black, and
+    // only the menu bar above it is drawn. Read as ../shared/probes/firstframe reads it.
+    for (int tenths : PictureRowsInTenths) {
+        const QImage row = Grab(server_.Connection(), window, QRect(0, height * tenths / Tenths, picture_.width(), 1));
+        if (RowVaries(row)) {
+            firstFrameAt_ = std::chrono::steady_clock::now();
+            repaintsBeforeFirstFrame_ = repaints_[window].size() - 1;
+            return;
+        }
     }
+}
+
+void Game::WaitUntilShown()
+{
+    if (compositor_ != nullptr) {
+        WaitForWaylandPicture();
+        return;
+    }
+    // Only the server's events are waited for, as ../shared/probes/firstframe waits: a
+    // question to the server meanwhile would hold the program's start up behind it.
+    if (!server_.PumpUntil([&] { return firstFrameAt_.has_value() || !process_->Running(); },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(FirstFramesTimeout))
+        || !firstFrameAt_)
+        throw std::runtime_error("\"" + caption_ + "\" never showed a picture; stderr: " + ErrorOutput());
 }
 
 void Game::WaitUntilPlaying()
@@ -161,8 +194,8 @@ void Game::WaitForX11Window()
     const bool shown = server_.PumpUntil(
         [&] {
             for (Window candidate : server_.ClientWindows()) {
-                if (WindowPid(display, candidate) == Pid() && WindowName(display, candidate) == caption_
-                    && Viewable(display, candidate)) {
+                if (WindowPid(display, candidate) == Pid()
+                    && (caption_.empty() || WindowName(display, candidate) == caption_) && Viewable(display, candidate)) {
                     window_ = candidate;
                     return true;
                 }

@@ -47,7 +47,8 @@ struct GameEnvironment {
     // times larger. What the compositor's own scale leaves, Qt's scale factor makes up
     // (QT_SCALE_FACTOR; on X11 all of it).
     int pixelRatio = 1;
-    // Another program may stand in, to be measured the same way: a 640x480 picture in a window so captioned.
+    // Another program may stand in, to be measured the same way: a 640x480 picture in a window so
+    // captioned, or with no caption given, in any window of its own.
     std::string program = CYKLOBUCH_GAME;
     std::vector<std::string> arguments = {};
     std::string caption = GameCaption;
@@ -69,6 +70,9 @@ public:
     // Waits for the main window by its caption, for the focus and for the first frames; on
     // Wayland for the start scene in the compositor's output.
     void WaitUntilPlaying();
+    // Waits for the first picture only, for a program that may show no more, without asking
+    // the server anything meanwhile. On X11 the window is not looked for.
+    void WaitUntilShown();
 
     pid_t Pid() const { return process_->Pid(); }
     int PixelRatio() const { return ratio_; }
@@ -99,7 +103,8 @@ public:
     // How evenly the frames of `span` from now on came.
     FramePacing PacingOver(std::chrono::milliseconds span);
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt_; }
-    // When the picture first showed a composed frame (the sky where the rules put it).
+    // When the window first showed a picture: its rows at 40, 60 and 80 % of its height no longer
+    // all one colour, on the first repaint after which they are not.
     std::optional<std::chrono::steady_clock::time_point> FirstFrameAt() const { return firstFrameAt_; }
 
     // Other windows of the game's process: dialogs, error boxes (none on Wayland).

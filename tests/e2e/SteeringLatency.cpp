@@ -8,6 +8,7 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -26,6 +27,12 @@ constexpr std::uint32_t JitterSeed = 14;
 // The presses keep the handlebars about here: well clear of the clamp at -20, and
 // left of where the dogs and the dropping come down the road.
 constexpr int Lane = 40;
+// Where the dogs come down the road: there the front wheel runs over one now and then.
+constexpr int DogLaneLeft = 250;
+constexpr int DogLaneRight = 300;
+// Farther than this from a lane's middle the key is held, nearer it is tapped.
+constexpr int HeldSteeringAtLeast = 60;
+constexpr int SteeringMoves = 20;
 constexpr auto ToLaneTimeout = 3000ms;
 // The picture's rows the stem is read from, unlifted: Scene's BikeX reads inside them.
 constexpr int StemTop = 410;
@@ -139,13 +146,50 @@ void SteeringLatency::OnRepaint(const XEvent& event)
 
 void SteeringLatency::MoveToLane()
 {
-    const auto inLane = [this] {
-        const std::optional<int> stem = ReadStem();
-        return stem && *stem <= Lane;
+    SteerInto(LeftmostBikeX, Lane);
+}
+
+void SteeringLatency::MoveToDogLane()
+{
+    SteerInto(DogLaneLeft, DogLaneRight);
+}
+
+void SteeringLatency::SteerInto(int leftmost, int rightmost)
+{
+    const auto bikeX = [this] {
+        std::optional<int> stem;
+        for (int attempt = 0; attempt < StemAttempts && !stem; ++attempt) {
+            stem = ReadStem();
+            if (!stem)
+                server_.Pump(StemRetry);
+        }
+        if (!stem)
+            throw std::runtime_error("the handlebar stem stays hidden");
+        return *stem;
     };
-    HeldKey left(keys_, XK_Left);
-    if (!server_.PumpUntil(inLane, ToLaneTimeout))
-        throw std::runtime_error("the handlebars never reached their lane");
+    // Held across most of the way, then tapped: a step or two follows each release.
+    const int middle = (leftmost + rightmost) / 2;
+    for (int move = 0; move < SteeringMoves; ++move) {
+        const int at = bikeX();
+        if (at >= leftmost && at <= rightmost)
+            return;
+        const bool right = at < leftmost;
+        const KeySym key = right ? XK_Right : XK_Left;
+        if (std::abs(middle - at) > HeldSteeringAtLeast) {
+            const int stopAt = right ? middle - HeldSteeringAtLeast / 2 : middle + HeldSteeringAtLeast / 2;
+            HeldKey held(keys_, key);
+            server_.PumpUntil(
+                [&] {
+                    const std::optional<int> stem = ReadStem();
+                    return stem && (right ? *stem >= stopAt : *stem <= stopAt);
+                },
+                ToLaneTimeout);
+        } else {
+            keys_.Tap(key);
+        }
+        server_.Pump(StemRetry * 5);
+    }
+    throw std::runtime_error("the handlebars never came to rest in their lane");
 }
 
 SteeringLatency::Figures SteeringLatency::Measure(int timed)

@@ -30,6 +30,8 @@ public:
     // down the road (they start in the middle and drift a few pixels a step): a dog
     // hardly ever hides the stem there, or is run over and bumps the picture.
     void MoveToLane();
+    // Steers to the middle of the road, where the dogs come down it: now and then one is run over.
+    void MoveToDogLane();
     // Presses until `timed` presses are timed, giving up after twice as many.
     Figures Measure(int timed);
 
@@ -39,6 +41,8 @@ private:
     void OnEvent(const XEvent& event);
     void OnRepaint(const XEvent& event);
     std::optional<int> ReadStem() const;
+    // Steers until the handlebars rest with their x between these.
+    void SteerInto(int leftmost, int rightmost);
 
     XServer& server_;
     Game& game_;

@@ -19,15 +19,16 @@ static uint32_t *pixels;
 static HBITMAP frame;
 static int frameNumber;
 
-/* The game's sky over stripes that move down a row a frame, so that every frame differs from
- * the one before and the frame is told from an empty window as the game's is. */
+/* The game's sky over a chequer that moves down a row a frame, so that every frame differs
+ * from the one before, and its rows are told from an empty window's as the game's are. */
 static void Draw(void)
 {
-    enum { SkyRows = 120 };
+    enum { SkyRows = 120, Square = 32 };
     for (int y = 0; y < Height; ++y) {
-        const uint32_t colour = y < SkyRows ? 0x45bdf1u : ((y + frameNumber) / 16) % 2 ? 0x4a7a32u : 0x8c8c8cu;
-        for (int x = 0; x < Width; ++x)
-            pixels[y * Width + x] = colour;
+        for (int x = 0; x < Width; ++x) {
+            const int square = x / Square + (y + frameNumber) / Square;
+            pixels[y * Width + x] = y < SkyRows ? 0x45bdf1u : square % 2 ? 0x4a7a32u : 0x8c8c8cu;
+        }
     }
     ++frameNumber;
 }

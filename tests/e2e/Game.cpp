@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr auto WindowTimeout = std::chrono::seconds(10);
-constexpr auto FirstFramesTimeout = std::chrono::seconds(10);
+constexpr auto WindowTimeout = std::chrono::seconds(30);
+constexpr auto FirstFramesTimeout = std::chrono::seconds(30);
 constexpr std::size_t FramesToCallItPlaying = 3;
 // A window shows its first picture once one of these rows, in tenths of its height, holds more than one colour.
 constexpr std::array<int, 3> PictureRowsInTenths{4, 6, 8};

@@ -53,7 +53,7 @@ struct GameEnvironment {
     std::vector<std::string> arguments = {};
     std::string caption = GameCaption;
     // How long it may take to show its window: Wine starts its own services first.
-    std::chrono::seconds windowTimeout{10};
+    std::chrono::seconds windowTimeout{30};
 };
 
 // The shipped game binary, started with a clean environment on the private X

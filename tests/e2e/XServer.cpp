@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr auto ServerStartTimeout = std::chrono::seconds(10);
-constexpr auto WindowManagerTimeout = std::chrono::seconds(10);
+// Bounds, not waits: on two cores busy with other scenarios a process just started may wait long
+// for its first turn on a core.
+constexpr auto ServerStartTimeout = std::chrono::seconds(60);
+constexpr auto WindowManagerTimeout = std::chrono::seconds(30);
 constexpr auto PollStep = std::chrono::milliseconds(5);
 constexpr int ScreenDepth = 24;
 

@@ -1,6 +1,6 @@
 #include "CallCounter.h"
 
-#include "ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -13,22 +13,22 @@
 // weston's own shared-memory demo client after it. With --screen-reader the game
 // is measured without a screen reader and with Orca attached, in turn. With --wine, the
 // Windows build under Wine beside it (WineFigures).
-#include "AccessibilityBus.h"
-#include "ChildProcess.h"
-#include "FramePacing.h"
 #include "Format.h"
-#include "Game.h"
-#include "Keyboard.h"
-#include "Orca.h"
-#include "Percentile.h"
 #include "PingAnswer.h"
 #include "ProcessCpu.h"
 #include "ShmDemo.h"
 #include "SteeringLatency.h"
 #include "WaylandFigures.h"
-#include "Weston.h"
 #include "WineFigures.h"
-#include "XServer.h"
+#include "harness/AccessibilityBus.h"
+#include "harness/ChildProcess.h"
+#include "harness/FramePacing.h"
+#include "harness/Game.h"
+#include "harness/Keyboard.h"
+#include "harness/Orca.h"
+#include "harness/Percentile.h"
+#include "harness/Weston.h"
+#include "harness/XServer.h"
 
 #include <X11/keysym.h>
 

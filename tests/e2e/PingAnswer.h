@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game.h"
-#include "XServer.h"
+#include "harness/Game.h"
+#include "harness/XServer.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CallCounter.h"
-#include "ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "SteeringLatency.h"
 
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

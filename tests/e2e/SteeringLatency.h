@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game.h"
-#include "Keyboard.h"
-#include "XServer.h"
+#include "harness/Game.h"
+#include "harness/Keyboard.h"
+#include "harness/XServer.h"
 
 #include <optional>
 #include <vector>

@@ -1,15 +1,15 @@
 #include "WaylandFigures.h"
 
 #include "CallCounter.h"
-#include "ChildProcess.h"
 #include "Format.h"
-#include "Game.h"
-#include "Keyboard.h"
-#include "Mutter.h"
 #include "ShmDemo.h"
-#include "Sway.h"
-#include "Weston.h"
-#include "XServer.h"
+#include "harness/ChildProcess.h"
+#include "harness/Game.h"
+#include "harness/Keyboard.h"
+#include "harness/Mutter.h"
+#include "harness/Sway.h"
+#include "harness/Weston.h"
+#include "harness/XServer.h"
 
 #include <X11/keysym.h>
 

@@ -1,12 +1,12 @@
 #include "WineFigures.h"
 
-#include "ChildProcess.h"
 #include "Format.h"
-#include "Game.h"
-#include "Keyboard.h"
 #include "SteeringLatency.h"
-#include "Wine.h"
-#include "XServer.h"
+#include "harness/ChildProcess.h"
+#include "harness/Game.h"
+#include "harness/Keyboard.h"
+#include "harness/Wine.h"
+#include "harness/XServer.h"
 
 #include <X11/keysym.h>
 

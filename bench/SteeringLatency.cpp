@@ -1,4 +1,4 @@
-#include "SteeringLatency.h"
+#include "bench/SteeringLatency.h"
 
 #include "harness/Scene.h"
 #include "harness/XWindows.h"

@@ -13,13 +13,13 @@
 // weston's own shared-memory demo client after it. With --screen-reader the game
 // is measured without a screen reader and with Orca attached, in turn. With --wine, the
 // Windows build under Wine beside it (WineFigures).
-#include "Format.h"
-#include "PingAnswer.h"
-#include "ProcessCpu.h"
-#include "ShmDemo.h"
-#include "SteeringLatency.h"
-#include "WaylandFigures.h"
-#include "WineFigures.h"
+#include "bench/Format.h"
+#include "bench/PingAnswer.h"
+#include "bench/ProcessCpu.h"
+#include "bench/ShmDemo.h"
+#include "bench/SteeringLatency.h"
+#include "bench/WaylandFigures.h"
+#include "bench/WineFigures.h"
 #include "harness/AccessibilityBus.h"
 #include "harness/ChildProcess.h"
 #include "harness/FramePacing.h"

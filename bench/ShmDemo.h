@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallCounter.h"
+#include "bench/CallCounter.h"
 #include "harness/ChildProcess.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "WaylandFigures.h"
+#include "bench/WaylandFigures.h"
 
-#include "CallCounter.h"
-#include "Format.h"
-#include "ShmDemo.h"
+#include "bench/CallCounter.h"
+#include "bench/Format.h"
+#include "bench/ShmDemo.h"
 #include "harness/ChildProcess.h"
 #include "harness/Game.h"
 #include "harness/Keyboard.h"

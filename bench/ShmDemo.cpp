@@ -1,4 +1,4 @@
-#include "ShmDemo.h"
+#include "bench/ShmDemo.h"
 
 #include <stdexcept>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "ProcessCpu.h"
+#include "bench/ProcessCpu.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "WineFigures.h"
+#include "bench/WineFigures.h"
 
-#include "Format.h"
-#include "SteeringLatency.h"
+#include "bench/Format.h"
+#include "bench/SteeringLatency.h"
 #include "harness/ChildProcess.h"
 #include "harness/Game.h"
 #include "harness/Keyboard.h"

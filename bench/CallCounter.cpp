@@ -1,4 +1,4 @@
-#include "CallCounter.h"
+#include "bench/CallCounter.h"
 
 #include "harness/ChildProcess.h"
 

@@ -1,4 +1,4 @@
-#include "PingAnswer.h"
+#include "bench/PingAnswer.h"
 
 #include <X11/Xlib.h>
 

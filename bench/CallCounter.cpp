@@ -1,6 +1,7 @@
 #include "bench/CallCounter.h"
 
 #include "harness/ChildProcess.h"
+#include "harness/ProcessFigures.h"
 
 #include <elf.h>
 #include <fcntl.h>

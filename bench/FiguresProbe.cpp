@@ -27,6 +27,7 @@
 #include "harness/Keyboard.h"
 #include "harness/Orca.h"
 #include "harness/Percentile.h"
+#include "harness/ProcessFigures.h"
 #include "harness/Weston.h"
 #include "harness/XServer.h"
 

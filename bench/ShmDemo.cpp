@@ -1,5 +1,7 @@
 #include "bench/ShmDemo.h"
 
+#include "harness/ProcessFigures.h"
+
 #include <stdexcept>
 #include <thread>
 

@@ -7,6 +7,7 @@
 #include "harness/Game.h"
 #include "harness/Keyboard.h"
 #include "harness/Mutter.h"
+#include "harness/ProcessFigures.h"
 #include "harness/Sway.h"
 #include "harness/Weston.h"
 #include "harness/XServer.h"

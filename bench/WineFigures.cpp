@@ -5,6 +5,7 @@
 #include "harness/ChildProcess.h"
 #include "harness/Game.h"
 #include "harness/Keyboard.h"
+#include "harness/ProcessFigures.h"
 #include "harness/Wine.h"
 #include "harness/XServer.h"
 

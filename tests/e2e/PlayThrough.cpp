@@ -1,5 +1,6 @@
 #include "PlayThrough.h"
 
+#include "harness/ProcessFigures.h"
 #include "harness/Scene.h"
 #include "harness/Weston.h"
 #include "harness/XWindows.h"

@@ -3,6 +3,7 @@
 // and quit cleanly at the end.
 #include "PlayThrough.h"
 #include "harness/ChildProcess.h"
+#include "harness/ProcessFigures.h"
 #include "harness/XWindows.h"
 
 #include <X11/keysym.h>

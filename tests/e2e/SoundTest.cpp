@@ -4,6 +4,7 @@
 #include "PlayThrough.h"
 #include "harness/AudioCapture.h"
 #include "harness/Autopilot.h"
+#include "harness/ProcessFigures.h"
 #include "harness/Scene.h"
 
 #include <X11/keysym.h>

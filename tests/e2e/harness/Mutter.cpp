@@ -1,5 +1,7 @@
 #include "harness/Mutter.h"
 
+#include "harness/ProcessFigures.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

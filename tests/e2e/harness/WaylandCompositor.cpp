@@ -1,5 +1,6 @@
 #include "harness/WaylandCompositor.h"
 
+#include "harness/ProcessFigures.h"
 #include "harness/XWindows.h"
 
 #include <initializer_list>

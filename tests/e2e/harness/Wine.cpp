@@ -1,5 +1,7 @@
 #include "harness/Wine.h"
 
+#include "harness/ProcessFigures.h"
+
 #include <stdexcept>
 
 namespace {

@@ -1,10 +1,21 @@
 # The folders' arrows point one way, and the link lists are where they are drawn: a file
 # may include from its own folder and from the folders of the libraries its target links.
 # cyklobuch_check_includes() writes that rule down for every file of every target in the
-# given folders, and registers a test that reads the files' includes against it.
+# given folders (a nested one, tests/e2e/harness say, too), and registers a test that reads
+# the files' includes against it.
+function(cyklobuch_added_folders out dir)
+    get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    set(added ${subdirectories})
+    foreach(subdirectory IN LISTS subdirectories)
+        cyklobuch_added_folders(nested ${subdirectory})
+        list(APPEND added ${nested})
+    endforeach()
+    set(${out} ${added} PARENT_SCOPE)
+endfunction()
+
 function(cyklobuch_check_includes)
     set(rules "set(project_folders ${ARGN})\n")
-    get_property(added DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+    cyklobuch_added_folders(added ${PROJECT_SOURCE_DIR})
     foreach(folder IN LISTS ARGN)
         if(NOT ${PROJECT_SOURCE_DIR}/${folder} IN_LIST added)
             continue()  # not built in this configuration

@@ -1,8 +1,8 @@
 // The game runs frames only while it is the application the player works in,
 // and coming back to it never resets the scene.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
 // The menu's shortcuts as a player uses them: new game, pause, and the ways out.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game.h"
-#include "Scene.h"
+#include "harness/Game.h"
+#include "harness/Scene.h"
 
 #include <QImage>
 #include <QRect>

@@ -2,7 +2,7 @@
 // dense monitor meets it: the picture at the screen's own resolution, not doubled.
 #include "DenseScene.h"
 #include "PlayThrough.h"
-#include "XWindows.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

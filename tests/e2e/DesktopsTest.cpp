@@ -1,11 +1,11 @@
 // The game under the desktops players use, each placing windows, dialogs and menus its own
 // way: it starts, plays, holds the world under a menu and lets it go, opens its dialogs over
 // its window, and quits at once. Under X11 its windows come up centred and stay so.
-#include "Desktop.h"
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "WaylandCompositor.h"
-#include "XWindows.h"
+#include "harness/Desktop.h"
+#include "harness/Scene.h"
+#include "harness/WaylandCompositor.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,8 +1,8 @@
 // The Description and About dialogs: what goes on under them, and that closing
 // them never resets the scene.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,8 +1,8 @@
 // The menu bar holds the world exactly while a menu is open or its titles are
 // walked with the keyboard, shows which title it is on, and always lets go.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
 // A machine without a display, a sound device or a game controller: each gives
 // its documented behaviour, never a crash.
 #include "PlayThrough.h"
-#include "Scene.h"
+#include "harness/Scene.h"
 
 #include <X11/keysym.h>
 

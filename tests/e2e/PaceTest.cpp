@@ -2,7 +2,7 @@
 // 60 Hz of the X server the steering step becomes 8 pixels per frame once the
 // first measurement is in, instead of the 5 meant for 100 frames per second.
 #include "PlayThrough.h"
-#include "Scene.h"
+#include "harness/Scene.h"
 
 #include <X11/keysym.h>
 

@@ -1,8 +1,9 @@
 #include "PlayThrough.h"
 
-#include "Scene.h"
-#include "Weston.h"
-#include "XWindows.h"
+#include "harness/ProcessFigures.h"
+#include "harness/Scene.h"
+#include "harness/Weston.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Game.h"
-#include "Keyboard.h"
-#include "Scene.h"
-#include "WaylandCompositor.h"
-#include "Weston.h"
-#include "XServer.h"
+#include "harness/Game.h"
+#include "harness/Keyboard.h"
+#include "harness/Scene.h"
+#include "harness/WaylandCompositor.h"
+#include "harness/Weston.h"
+#include "harness/XServer.h"
 
 #include <gtest/gtest.h>
 

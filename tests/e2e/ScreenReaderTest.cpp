@@ -3,10 +3,10 @@
 // dialog's text box named; and a game played under Orca itself, checked by what Orca
 // said it spoke. The accessibility bus runs on a private session bus of the scenario's
 // own; where it cannot start, the scenarios are skipped, saying why.
-#include "AccessibilityBus.h"
-#include "Autopilot.h"
-#include "Orca.h"
 #include "PlayThrough.h"
+#include "harness/AccessibilityBus.h"
+#include "harness/Autopilot.h"
+#include "harness/Orca.h"
 
 #include <X11/keysym.h>
 

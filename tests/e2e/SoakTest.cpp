@@ -1,9 +1,10 @@
 // A minute of random play, walks through the menu bar among it: the game must
 // still move and run at the refresh rate, show no error box, hold its memory steady,
 // and quit cleanly at the end.
-#include "ChildProcess.h"
 #include "PlayThrough.h"
-#include "XWindows.h"
+#include "harness/ChildProcess.h"
+#include "harness/ProcessFigures.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,10 +1,11 @@
 // Running over a dog, heard and seen: the yelp in what the sound output wrote,
 // silence with the sounds switched off, the yelp also when the sound device had
 // fallen asleep in the quiet, the hit dog, the points and the bump.
-#include "AudioCapture.h"
-#include "Autopilot.h"
 #include "PlayThrough.h"
-#include "Scene.h"
+#include "harness/AudioCapture.h"
+#include "harness/Autopilot.h"
+#include "harness/ProcessFigures.h"
+#include "harness/Scene.h"
 
 #include <X11/keysym.h>
 

@@ -1,8 +1,8 @@
 // Start-up as a player meets it: the window, its size and place, the frame rate,
 // and the frozen start scene with every object where the rules put it.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
 // Steering with every key the player may use, up to the clamps at both sides.
 // No game controller is attached here, so this is also the keyboard-only game.
 #include "PlayThrough.h"
-#include "Scene.h"
+#include "harness/Scene.h"
 
 #include <X11/keysym.h>
 

@@ -1,10 +1,10 @@
 // The same game as a Wayland client: weston shows it inside the private X
 // server, and the player's round goes as it does on X11.
-#include "Autopilot.h"
 #include "DenseScene.h"
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "XWindows.h"
+#include "harness/Autopilot.h"
+#include "harness/Scene.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

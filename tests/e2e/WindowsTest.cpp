@@ -6,9 +6,9 @@
 // desktop or shared memory. So a dialog and a menu are judged by their windows, where they open
 // and that they close, and the picture by what the game's own window shows.
 #include "PlayThrough.h"
-#include "Scene.h"
-#include "Wine.h"
-#include "XWindows.h"
+#include "harness/Scene.h"
+#include "harness/Wine.h"
+#include "harness/XWindows.h"
 
 #include <X11/keysym.h>
 

@@ -154,23 +154,22 @@ void SteeringLatency::MoveToDogLane()
     SteerInto(DogLaneLeft, DogLaneRight);
 }
 
+int SteeringLatency::StemNow()
+{
+    for (int attempt = 0; attempt < StemAttempts; ++attempt) {
+        if (const std::optional<int> stem = ReadStem())
+            return *stem;
+        server_.Pump(StemRetry);
+    }
+    throw std::runtime_error("the handlebar stem stays hidden");
+}
+
 void SteeringLatency::SteerInto(int leftmost, int rightmost)
 {
-    const auto bikeX = [this] {
-        std::optional<int> stem;
-        for (int attempt = 0; attempt < StemAttempts && !stem; ++attempt) {
-            stem = ReadStem();
-            if (!stem)
-                server_.Pump(StemRetry);
-        }
-        if (!stem)
-            throw std::runtime_error("the handlebar stem stays hidden");
-        return *stem;
-    };
     // Held across most of the way, then tapped: a step or two follows each release.
     const int middle = (leftmost + rightmost) / 2;
     for (int move = 0; move < SteeringMoves; ++move) {
-        const int at = bikeX();
+        const int at = StemNow();
         if (at >= leftmost && at <= rightmost)
             return;
         const bool right = at < leftmost;
@@ -201,17 +200,10 @@ SteeringLatency::Figures SteeringLatency::Measure(int timed)
     MoveToLane();
     while (static_cast<int>(figures.milliseconds.size()) < timed && figures.presses < 2 * timed) {
         server_.Pump(PressGap + std::chrono::milliseconds(jitter(generator)));
-        std::optional<int> stem;
-        for (int attempt = 0; attempt < StemAttempts && !stem; ++attempt) {
-            stem = ReadStem();
-            if (!stem)
-                server_.Pump(StemRetry);
-        }
-        if (!stem)
-            throw std::runtime_error("the handlebar stem stays hidden");
-        const KeySym key = *stem < Lane ? XK_Right : XK_Left;
+        const int stem = StemNow();
+        const KeySym key = stem < Lane ? XK_Right : XK_Left;
         keyCode_ = XKeysymToKeycode(display, key);
-        stemBefore_ = *stem;
+        stemBefore_ = stem;
         pressedAt_.reset();
         answer_ = Answer::Waiting;
         timing_ = true;

@@ -41,6 +41,8 @@ private:
     void OnEvent(const XEvent& event);
     void OnRepaint(const XEvent& event);
     std::optional<int> ReadStem() const;
+    // The stem's place, read again for a while where it is hidden; throws if it stays so.
+    int StemNow();
     // Steers until the handlebars rest with their x between these.
     void SteerInto(int leftmost, int rightmost);
 

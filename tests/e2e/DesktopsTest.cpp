@@ -3,6 +3,7 @@
 // its window, and quits at once. Under X11 its windows come up centred and stay so.
 #include "PlayThrough.h"
 #include "harness/Desktop.h"
+#include "harness/DesktopKind.h"
 #include "harness/Scene.h"
 #include "harness/WaylandCompositor.h"
 #include "harness/XWindows.h"
@@ -60,20 +61,15 @@ struct Opening {
 template <typename Keys>
 constexpr Opening<Keys> BothDialogs[] = {{"Popis", OpenDescription<Keys>}, {"O Programu", OpenAbout<Keys>}};
 
-struct DesktopCase {
-    const char* name;
-    DesktopKind kind;
-};
-
-class OnTheDesktops : public testing::TestWithParam<DesktopCase> {
+class OnTheDesktops : public testing::TestWithParam<DesktopKind> {
 protected:
     void SetUp() override
     {
         workDir_ = MakeWorkDir("cyklobuch-desktop");
         try {
-            desktop_ = OpenDesktop(GetParam().kind, workDir_);
+            desktop_ = OpenDesktop(GetParam(), workDir_);
         } catch (const DesktopUnavailable& reason) {
-            GTEST_SKIP() << GetParam().name << " cannot start here: " << reason.what();
+            GTEST_SKIP() << NameOf(GetParam()) << " cannot start here: " << reason.what();
         }
         emptyScreen_ = desktop_->Screen();
         picture_ = desktop_->StartGame();
@@ -206,16 +202,10 @@ protected:
     QImage startScreen_;
 };
 
-std::string NameOf(const testing::TestParamInfo<DesktopCase>& info)
+std::string NameOfTheDesktop(const testing::TestParamInfo<DesktopKind>& info)
 {
-    return info.param.name;
+    return NameOf(info.param);
 }
-
-const auto EveryDesktop = testing::Values(
-    DesktopCase{"Openbox", DesktopKind::Openbox}, DesktopCase{"KWinX11", DesktopKind::KWin},
-    DesktopCase{"MutterX11", DesktopKind::MutterX11}, DesktopCase{"Xfwm4", DesktopKind::Xfwm4},
-    DesktopCase{"Weston", DesktopKind::Weston}, DesktopCase{"MutterWayland", DesktopKind::MutterWayland},
-    DesktopCase{"Sway", DesktopKind::Sway});
 
 }  // namespace
 
@@ -285,7 +275,7 @@ TEST_P(OnTheDesktops, AMenuOpenedFromTheKeyboardHoldsTheWorldUntilItCloses)
 
 TEST_P(OnTheDesktops, AMenuClickedOpenHoldsTheWorldUntilItIsClickedShut)
 {
-    if (GetParam().kind == DesktopKind::Weston)
+    if (GetParam() == DesktopKind::On(Compositor::Weston))
         GTEST_SKIP() << "weston's X11 back end, on a busy machine, now and then takes no pointer motion from XTest "
                         "for as long as it runs";
     Screen().Tap(XK_n, {XK_Control_L});
@@ -299,7 +289,7 @@ TEST_P(OnTheDesktops, AMenuClickedOpenHoldsTheWorldUntilItIsClickedShut)
 
 TEST_P(OnTheDesktops, BothDialogsOpenOverTheGame)
 {
-    if (GetParam().kind == DesktopKind::Weston)
+    if (GetParam() == DesktopKind::On(Compositor::Weston))
         GTEST_SKIP() << "weston places every new window by a rule of its own, whatever window it belongs to";
     const QRect window = GameWindow();
     const QRect screen = startScreen_.rect();
@@ -327,10 +317,10 @@ TEST_P(OnTheDesktops, TheWindowHasATitleBarFromWhoeverOffersOne)
     EXPECT_LT(window.top(), picture_.top() - MenuBarAtMost)
         << "no title bar above the menu bar: the window starts " << picture_.top() - window.top()
         << " rows above its picture";
-    const DesktopKind kind = GetParam().kind;
-    if (kind != DesktopKind::Weston && kind != DesktopKind::MutterWayland && kind != DesktopKind::Sway)
+    const DesktopKind kind = GetParam();
+    if (!kind.OnWayland())
         return;
-    const bool byTheCompositor = kind == DesktopKind::Sway;
+    const bool byTheCompositor = kind.compositor == Compositor::Sway;
     EXPECT_EQ(LoadsQtTitleBars(Screen().GamePid()), !byTheCompositor)
         << (byTheCompositor ? "Qt draws a title bar of its own" : "Qt loaded no title bar of its own");
     if (byTheCompositor) {
@@ -338,20 +328,11 @@ TEST_P(OnTheDesktops, TheWindowHasATitleBarFromWhoeverOffersOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktops, EveryDesktop, NameOf);
+INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktops, testing::ValuesIn(EveryDesktop()), NameOfTheDesktop);
 
-struct WindowManagerCase {
-    const char* name;
-    WindowManager manager;
-};
-
-class CentredUnder : public PlayThroughWith<WindowManagerCase> {
+class CentredUnder : public PlayThroughWith<WindowManager> {
 protected:
-    void SetUp() override
-    {
-        WithWindowManager(GetParam().manager);
-        PlayThrough::SetUp();
-    }
+    DesktopKind PlaysOn() const override { return {GetParam()}; }
 
     void ExpectCentred(Window window, const std::string& what)
     {
@@ -397,10 +378,5 @@ TEST_P(CentredUnder, TheWindowAndItsDialogsAtFirstMapAndAfterMinimiseAndRestore)
     ExpectDialogsCentred("after minimise and restore");
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, CentredUnder,
-                         testing::Values(WindowManagerCase{"Openbox", WindowManager::Openbox},
-                                         WindowManagerCase{"KWinX11", WindowManager::KWin},
-                                         WindowManagerCase{"MutterX11", WindowManager::Mutter},
-                                         WindowManagerCase{"Xfwm4", WindowManager::Xfwm4}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(Desktops, CentredUnder, testing::ValuesIn(EveryWindowManager),
+                         [](const auto& info) { return NameOf(DesktopKind{info.param}); });

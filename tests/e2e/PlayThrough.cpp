@@ -2,7 +2,6 @@
 
 #include "harness/ProcessFigures.h"
 #include "harness/Scene.h"
-#include "harness/Weston.h"
 #include "harness/XWindows.h"
 
 #include <X11/keysym.h>
@@ -34,28 +33,20 @@ void PlayThrough::SetUp()
                             "screenshot of the failure: " + FailureCamera::ShotFor(test).string());
     workDir_ = MakeWorkDir("cyklobuch-e2e");
     try {
-        server_ = std::make_unique<XServer>(workDir_, OnWayland() ? WindowManager::None : windowManager_, PixelRatio());
-    } catch (const WindowManagerUnavailable& reason) {
-        GTEST_SKIP() << "no window manager to play under: " << reason.what();
+        session_ = std::make_unique<XSession>(workDir_, PlaysOn(), PixelRatio(), CompositorScale());
+    } catch (const DesktopUnavailable& reason) {
+        GTEST_SKIP() << NameOf(PlaysOn()) << " cannot start here: " << reason.what();
     }
-    keyboard_ = std::make_unique<Keyboard>(server_->Connection());
-    FailureCamera::Watch(server_.get());
-    if (OnWayland()) {
-        try {
-            compositor_ = std::make_unique<Weston>(*server_, workDir_, CompositorScale());
-        } catch (const CompositorUnavailable& reason) {
-            GTEST_SKIP() << "no Wayland compositor to play on: " << reason.what();
-        }
-    }
+    keyboard_ = std::make_unique<Keyboard>(Server().Connection());
+    FailureCamera::Watch(&Server());
 }
 
 void PlayThrough::TearDown()
 {
     FailureCamera::Watch(nullptr);
     game_.reset();
-    compositor_.reset();
     keyboard_.reset();
-    server_.reset();
+    session_.reset();
     std::error_code ignored;
     if (!HasFailure())
         std::filesystem::remove_all(workDir_, ignored);
@@ -66,9 +57,9 @@ void PlayThrough::TearDown()
 Game& PlayThrough::StartGame(const GameEnvironment& environment)
 {
     GameEnvironment onThisDesktop = environment;
-    onThisDesktop.compositor = compositor_.get();
+    onThisDesktop.compositor = session_->Compositor();
     onThisDesktop.pixelRatio = PixelRatio();
-    game_ = std::make_unique<Game>(*server_, workDir_, onThisDesktop);
+    game_ = std::make_unique<Game>(Server(), workDir_, onThisDesktop);
     if (environment.display)
         game_->WaitUntilPlaying();
     return *game_;
@@ -84,7 +75,7 @@ bool PlayThrough::ComesToRest(bool framesGoOn)
     constexpr auto RestTimeout = 10s;
     // On Wayland a frame that changed nothing is sent nowhere, so the frames cannot be seen
     // from outside: there the game has to have run meanwhile, as its CPU time tells.
-    const bool onWayland = compositor_ != nullptr;
+    const bool onWayland = PlaysOn().OnWayland();
     return WaitUntil(
         [&] {
             const std::size_t frames = game_->Frames();
@@ -130,10 +121,10 @@ std::optional<int> PlayThrough::HandlebarsAtRest(std::chrono::milliseconds timeo
 
 std::optional<PlayThrough::Sighting> PlayThrough::SightHandlebars()
 {
-    server_->CatchUp();
+    Server().CatchUp();
     const std::size_t frame = game_->Frames();
     const QImage picture = game_->LogicalPicture();
-    server_->CatchUp();
+    Server().CatchUp();
     if (game_->Frames() != frame)
         return std::nullopt;
     const std::optional<int> bikeX = BikeX(picture);
@@ -150,7 +141,7 @@ void PlayThrough::ExpectFramesAtTheRefreshRate(const std::string& when)
     constexpr auto TriesFor = 20s;
     constexpr std::size_t IntervalsPerMissedTick = 10;
     constexpr double Tolerance = 0.02;
-    const double refresh = server_->RefreshRate();
+    const double refresh = Server().RefreshRate();
     ASSERT_GT(refresh, 0.0);
     std::optional<FramePacing> best;
     int windows = 0;
@@ -221,7 +212,7 @@ std::size_t PlayThrough::FramesDuring(std::chrono::milliseconds span)
 QPoint PlayThrough::FrameOffCentre(Window window)
 {
     constexpr auto SettleTimeout = 10s;
-    return server_->FrameOffCentre(window, SettleTimeout);
+    return Server().FrameOffCentre(window, SettleTimeout);
 }
 
 std::filesystem::path FailureCamera::ShotFor(const testing::TestInfo& test)

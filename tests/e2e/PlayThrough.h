@@ -1,11 +1,11 @@
 #pragma once
 
+#include "harness/DesktopKind.h"
 #include "harness/Game.h"
 #include "harness/Keyboard.h"
 #include "harness/Scene.h"
-#include "harness/WaylandCompositor.h"
-#include "harness/Weston.h"
 #include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,14 @@
 
 using namespace std::chrono_literals;
 
-// One scenario: a private X server with openbox (bare, or with weston alone for a
-// fixture that plays on Wayland), the real game on it, our keyboard. Everything
-// is torn down after the scenario, and a failure leaves a screenshot of the
-// moment it happened. Where weston cannot start, a Wayland scenario is skipped.
+// One scenario: a private X server with openbox (or another window manager, or none, or
+// weston alone for a fixture that plays on Wayland), the real game on it, our keyboard.
+// Everything is torn down after the scenario, and a failure leaves a screenshot of the
+// moment it happened. Where the desktop cannot start, the scenario is skipped.
 class PlayThrough : public testing::Test {
 protected:
-    virtual bool OnWayland() const { return false; }
+    // The desktop the scenario plays on, in the X server: openbox unless a fixture says otherwise.
+    virtual DesktopKind PlaysOn() const { return {}; }
     // The pixel ratio Qt draws the game at, on a screen dense enough for it to fit.
     virtual int PixelRatio() const { return 1; }
     // On Wayland, how much of that ratio weston's output scale gives; Qt's scale factor gives the rest.
@@ -35,20 +36,15 @@ protected:
 
     Game& StartGame(const GameEnvironment& environment = {});
     Game& TheGame() { return *game_; }
-    XServer& Server() { return *server_; }
+    XServer& Server() { return session_->Server(); }
     Keyboard& Keys() { return *keyboard_; }
     const std::filesystem::path& WorkDir() const { return workDir_; }
 
-    // Called before SetUp: the X server runs bare, with no window manager.
-    void WithoutWindowManager() { windowManager_ = WindowManager::None; }
-    // Called before SetUp: another window manager than openbox. Where it cannot start, the scenario is skipped.
-    void WithWindowManager(WindowManager manager) { windowManager_ = manager; }
-
     // Lets the X server's events run for this long.
-    void Wait(std::chrono::milliseconds duration) { server_->Pump(duration); }
+    void Wait(std::chrono::milliseconds duration) { Server().Pump(duration); }
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
     {
-        return server_->PumpUntil(done, timeout);
+        return Server().PumpUntil(done, timeout);
     }
 
     // Until the picture is back in its place and holds still, once a bump in progress
@@ -103,10 +99,8 @@ private:
     // meanwhile, if `framesGoOn`); false if it is not so before the timeout.
     bool ComesToRest(bool framesGoOn);
 
-    WindowManager windowManager_ = WindowManager::Openbox;
     std::filesystem::path workDir_;
-    std::unique_ptr<XServer> server_;
-    std::unique_ptr<WaylandCompositor> compositor_;
+    std::unique_ptr<XSession> session_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Game> game_;
     std::optional<testing::ScopedTrace> screenshotNote_;

@@ -171,7 +171,7 @@ TEST_F(StartUp, StartSceneIsFrozenWithEveryObjectInItsPlace)
 // A bare X server: no window manager gives the window the keyboard, so it must take it itself.
 class StartUpWithoutWindowManager : public PlayThrough {
 protected:
-    StartUpWithoutWindowManager() { WithoutWindowManager(); }
+    DesktopKind PlaysOn() const override { return {WindowManager::None}; }
 };
 
 TEST_F(StartUpWithoutWindowManager, ShowsTheStartSceneAndCtrlNStartsTheGame)

@@ -4,6 +4,7 @@
 #include "PlayThrough.h"
 #include "harness/Autopilot.h"
 #include "harness/Scene.h"
+#include "harness/Weston.h"
 #include "harness/XWindows.h"
 
 #include <X11/keysym.h>
@@ -57,7 +58,7 @@ void ExpectPictureInItsPlace(const Game& game, const XServer& server)
 
 class Wayland : public PlayThrough {
 protected:
-    bool OnWayland() const override { return true; }
+    DesktopKind PlaysOn() const override { return DesktopKind::On(Compositor::Weston); }
 };
 
 TEST_F(Wayland, PlaysFromTheStartSceneThroughSteeringToCtrlQ)
@@ -136,7 +137,7 @@ struct DenseRoute {
 
 class DenseWayland : public PlayThroughWith<DenseRoute> {
 protected:
-    bool OnWayland() const override { return true; }
+    DesktopKind PlaysOn() const override { return DesktopKind::On(Compositor::Weston); }
     int PixelRatio() const override { return DenseRatio; }
     int CompositorScale() const override { return GetParam().westonScale; }
 };

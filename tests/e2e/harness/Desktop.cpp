@@ -2,12 +2,11 @@
 
 #include "harness/Game.h"
 #include "harness/Keyboard.h"
-#include "harness/Mutter.h"
 #include "harness/Pointer.h"
 #include "harness/Scene.h"
 #include "harness/Sway.h"
-#include "harness/Weston.h"
 #include "harness/XServer.h"
+#include "harness/XSession.h"
 #include "harness/XWindows.h"
 
 #include <cstdlib>
@@ -24,19 +23,16 @@ constexpr int EdgePixelsAtLeast = 20;
 // An X server with a window manager, or with a Wayland compositor nested in it, driven through XTest.
 class XDesktop : public Desktop {
 public:
-    XDesktop(const std::filesystem::path& workDir, WindowManager manager, DesktopKind compositor)
-        : workDir_(workDir), server_(workDir, manager), keyboard_(server_.Connection())
+    XDesktop(const std::filesystem::path& workDir, const DesktopKind& kind)
+        : workDir_(workDir), session_(workDir, kind), server_(session_.Server()), keyboard_(server_.Connection()),
+          compositor_(session_.Compositor())
     {
-        if (compositor == DesktopKind::Weston)
-            compositor_ = std::make_unique<Weston>(server_, workDir);
-        else if (compositor == DesktopKind::MutterWayland)
-            compositor_ = std::make_unique<Mutter>(server_, workDir);
     }
 
     QRect StartGame() override
     {
         GameEnvironment environment;
-        environment.compositor = compositor_.get();
+        environment.compositor = compositor_;
         game_ = std::make_unique<Game>(server_, workDir_, environment);
         game_->WaitUntilPlaying();
         if (compositor_ == nullptr) {
@@ -114,9 +110,10 @@ private:
 
 
     std::filesystem::path workDir_;
-    XServer server_;
+    XSession session_;
+    XServer& server_;
     Keyboard keyboard_;
-    std::unique_ptr<WaylandCompositor> compositor_;
+    WaylandCompositor* compositor_;  // null on X11
     std::unique_ptr<Game> game_;
     std::optional<QPoint> pointerAt_;  // where our last click went
 };
@@ -185,30 +182,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Desktop> OpenDesktop(DesktopKind kind, const std::filesystem::path& workDir)
+std::unique_ptr<Desktop> OpenDesktop(const DesktopKind& kind, const std::filesystem::path& workDir)
 {
+    if (kind.compositor != Compositor::Sway)
+        return std::make_unique<XDesktop>(workDir, kind);
     try {
-        switch (kind) {
-        case DesktopKind::Openbox:
-            return std::make_unique<XDesktop>(workDir, WindowManager::Openbox, kind);
-        case DesktopKind::KWin:
-            return std::make_unique<XDesktop>(workDir, WindowManager::KWin, kind);
-        case DesktopKind::MutterX11:
-            return std::make_unique<XDesktop>(workDir, WindowManager::Mutter, kind);
-        case DesktopKind::Xfwm4:
-            return std::make_unique<XDesktop>(workDir, WindowManager::Xfwm4, kind);
-        case DesktopKind::Weston:
-        case DesktopKind::MutterWayland:
-            return std::make_unique<XDesktop>(workDir, WindowManager::None, kind);
-        case DesktopKind::Sway:
-            return std::make_unique<SwayDesktop>(workDir);
-        }
-    } catch (const WindowManagerUnavailable& reason) {
-        throw DesktopUnavailable(reason.what());
+        return std::make_unique<SwayDesktop>(workDir);
     } catch (const CompositorUnavailable& reason) {
         throw DesktopUnavailable(reason.what());
     }
-    throw std::logic_error("no such desktop");
 }
 
 QRect ChangedArea(const QImage& before, const QImage& after)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/ChildProcess.h"
+#include "harness/DesktopKind.h"
 #include "harness/XTypes.h"
 
 #include <QImage>
@@ -12,18 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-
-// The desktops players run the game on: X11 window managers, and Wayland compositors nested
-// in the private X server or running headless.
-enum class DesktopKind { Openbox, KWin, MutterX11, Xfwm4, Weston, MutterWayland, Sway };
-
-// The desktop could not be started here: the scenario that needs it is skipped, saying why.
-class DesktopUnavailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One desktop with the game on it, as a player sees and drives it: the whole screen, the
 // keyboard and the pointer. The same scenarios run on each. Everything ends with the object.
@@ -44,7 +34,8 @@ public:
     virtual pid_t GamePid() const = 0;
 };
 
-std::unique_ptr<Desktop> OpenDesktop(DesktopKind kind, const std::filesystem::path& workDir);
+// Throws DesktopUnavailable, saying why, where the desktop cannot start here.
+std::unique_ptr<Desktop> OpenDesktop(const DesktopKind& kind, const std::filesystem::path& workDir);
 
 // Where `after` differs from `before` (of the same size) by more than a shading's worth: the
 // span of the rows, and of the columns, in which enough pixels differ for a window's edge, so

@@ -20,6 +20,9 @@
 enum class WindowManager { Openbox, KWin, Mutter, Xfwm4, None };
 // For code that sees Xlib's None macro.
 inline constexpr WindowManager NoWindowManager = WindowManager::None;
+// Every window manager, in the order scenarios run under them.
+inline constexpr WindowManager EveryWindowManager[] = {WindowManager::Openbox, WindowManager::KWin,
+                                                       WindowManager::Mutter, WindowManager::Xfwm4};
 
 // The window manager could not be started here: the scenario that needs it is skipped, saying why.
 class WindowManagerUnavailable : public std::runtime_error {

@@ -56,7 +56,11 @@ public:
         switch (event->type()) {
         case QEvent::Expose:
         case QEvent::Move:
-            Look();
+            // Asking for the frame waits on the X server several times over: the window
+            // paints what it was exposed for first, and the frame is looked for right after.
+            if (!lookQueued_)
+                QMetaObject::invokeMethod(this, &FrameCentring::Look, Qt::QueuedConnection);
+            lookQueued_ = true;
             break;
         case QEvent::Hide:
             Finish();
@@ -74,7 +78,8 @@ private:
 
     void Look()
     {
-        if (!window_->isExposed())
+        lookQueued_ = false;
+        if (finished_ || window_.isNull() || !window_->isExposed())
             return;
         // On a busy machine the frame may be known before the window's place is: until the
         // place is one of the two the window manager could have made of ours, look again.
@@ -112,6 +117,7 @@ private:
 
     void Finish()
     {
+        finished_ = true;
         lookAgain_.stop();
         window_->removeEventFilter(this);
         deleteLater();
@@ -122,6 +128,8 @@ private:
     QPoint placedAt_;  // the inside's corner, where the first centring asked for it
     QTimer lookAgain_;
     int looks_ = 0;
+    bool lookQueued_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace

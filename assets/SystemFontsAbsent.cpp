@@ -1,0 +1,3 @@
+#include "assets/SystemFonts.h"
+
+void ReadSystemFontConfiguration() {}

@@ -1,14 +1,12 @@
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "app/Startup.h"
-#include "assets/Fonts.h"
 #include "display/WaylandTitleBars.h"
 
 int main(int argc, char* argv[])
 {
     LeaveTitleBarsToTheCompositor();
     ExitQuietlyWithoutDisplay();
-    StartReadingSystemFonts();
     TApplication app(argc, argv);
     StopWatchingForDisplay();
     return RunGame(app, [] { return std::make_unique<TMain>(); });

@@ -56,11 +56,7 @@ public:
         switch (event->type()) {
         case QEvent::Expose:
         case QEvent::Move:
-            // Asking for the frame waits on the X server several times over: the window
-            // paints what it was exposed for first, and the frame is looked for right after.
-            if (!lookQueued_)
-                QMetaObject::invokeMethod(this, &FrameCentring::Look, Qt::QueuedConnection);
-            lookQueued_ = true;
+            Look();
             break;
         case QEvent::Hide:
             Finish();
@@ -78,8 +74,7 @@ private:
 
     void Look()
     {
-        lookQueued_ = false;
-        if (finished_ || window_.isNull() || !window_->isExposed())
+        if (!window_->isExposed())
             return;
         // On a busy machine the frame may be known before the window's place is: until the
         // place is one of the two the window manager could have made of ours, look again.
@@ -117,7 +112,6 @@ private:
 
     void Finish()
     {
-        finished_ = true;
         lookAgain_.stop();
         window_->removeEventFilter(this);
         deleteLater();
@@ -128,8 +122,6 @@ private:
     QPoint placedAt_;  // the inside's corner, where the first centring asked for it
     QTimer lookAgain_;
     int looks_ = 0;
-    bool lookQueued_ = false;
-    bool finished_ = false;
 };
 
 }  // namespace

@@ -1,3 +1,0 @@
-#include "assets/SystemFonts.h"
-
-void ReadSystemFontConfiguration() {}

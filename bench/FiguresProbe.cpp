@@ -28,8 +28,8 @@
 #include "harness/Orca.h"
 #include "harness/Percentile.h"
 #include "harness/ProcessFigures.h"
-#include "harness/Weston.h"
 #include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <X11/keysym.h>
 
@@ -92,7 +92,7 @@ struct CpuSplit {
     double Together() const { return client + server + compositor; }
 };
 
-CpuSplit MeasureCpu(XServer& server, const Game& program, const Weston* weston, std::chrono::milliseconds span)
+CpuSplit MeasureCpu(XServer& server, const Game& program, const WaylandCompositor* weston, std::chrono::milliseconds span)
 {
     const auto switchesBefore = ThreadSwitches(program.Pid());
     ProcessCpu client(program.Pid());
@@ -167,7 +167,7 @@ struct LoopFigures {
 };
 
 // A loop that does not steer (one given with --peer) is measured where it stands, and its latency is not.
-LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const Weston* weston, bool steers)
+LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const WaylandCompositor* weston, bool steers)
 {
     const bool onWayland = weston != nullptr;
     LoopFigures figures{};
@@ -218,7 +218,7 @@ CpuStates MeasureStates(XServer& server, Game& program, Keyboard& keys, bool ste
 }
 
 // Enter pauses both loops; the game's sound device has slept by the time it is measured.
-CpuSplit MeasurePaused(XServer& server, const Game& program, Keyboard& keys, const Weston* weston)
+CpuSplit MeasurePaused(XServer& server, const Game& program, Keyboard& keys, const WaylandCompositor* weston)
 {
     keys.Tap(XK_Return);
     server.Pump(SettleSpan);
@@ -300,7 +300,7 @@ struct Options {
 
 // Starts the program and measures it: on the first round through, then its CPU states where asked.
 void MeasureRound(XServer& server, const std::filesystem::path& workDir, Keyboard& keys, Program& program,
-                  const Weston* weston, bool firstRound, bool inStates)
+                  const WaylandCompositor* weston, bool firstRound, bool inStates)
 {
     Game running(server, workDir, program.environment);
     running.WaitUntilPlaying();
@@ -329,15 +329,16 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     const bool onWayland = options.onWayland;
     const int ratio = options.ratio;
     const int westonScale = options.byQt ? 1 : ratio;
-    XServer server(workDir, onWayland ? WindowManager::None : WindowManager::Openbox, ratio);
-    const auto weston = onWayland ? std::make_unique<Weston>(server, workDir, westonScale) : nullptr;
+    const XSession session(workDir, onWayland ? DesktopKind::On(Compositor::Weston) : DesktopKind{}, ratio, westonScale);
+    XServer& server = session.Server();
+    const WaylandCompositor* weston = session.Compositor();
     Keyboard keys(server.Connection());
     // The peers are X11 programs drawn at ratio 1: they need the window manager
     // that the Wayland run does without, and a screen of its density.
     const bool withPeers = !onWayland && ratio == 1;
     std::vector<Program> programs;
     programs.push_back({.title = "the game",
-                        .environment = {.compositor = weston.get(), .pixelRatio = ratio},
+                        .environment = {.compositor = session.Compositor(), .pixelRatio = ratio},
                         .startsPaused = true});
     if (withPeers) {
         programs.push_back({.title = "SDL2 loop peer",
@@ -358,10 +359,10 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     // Started in turn, so that all meet the same machine. On X11 also in a server with no
     // window manager, where the outside probe's top-level windows are the programs' own.
     {
-        std::optional<XServer> bare;
+        std::optional<XSession> bare;
         if (!onWayland) {
             std::filesystem::create_directories(workDir / "bare");
-            bare.emplace(workDir / "bare", WindowManager::None, ratio);
+            bare.emplace(workDir / "bare", DesktopKind{WindowManager::None}, ratio);
         }
         std::map<std::string, std::vector<double>> firstPictures;
         std::map<std::string, std::vector<double>> bareFirstPictures;
@@ -369,7 +370,7 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
             for (Program& program : programs) {
                 firstPictures[program.title].push_back(FirstPicture(server, workDir, program.environment));
                 if (bare)
-                    bareFirstPictures[program.title].push_back(FirstPicture(*bare, workDir, program.environment));
+                    bareFirstPictures[program.title].push_back(FirstPicture(bare->Server(), workDir, program.environment));
             }
         }
         for (Program& program : programs) {
@@ -382,7 +383,7 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     for (int round = 0; round < rounds; ++round) {
         for (Program& program : programs) {
             if (program.loops)
-                MeasureRound(server, workDir, keys, program, weston.get(), round == 0, withPeers);
+                MeasureRound(server, workDir, keys, program, weston, round == 0, withPeers);
         }
     }
     // On Wayland weston's own shared-memory client stands beside the game, after it.
@@ -603,7 +604,8 @@ SteeredFigures MeasureSteered(XServer& server, Keyboard& keys, const std::filesy
 void MeasureUnderScreenReader(const std::filesystem::path& workDir)
 {
     constexpr int Rounds = 2;
-    XServer server(workDir, WindowManager::Openbox, 1);
+    const XSession session(workDir, DesktopKind{});
+    XServer& server = session.Server();
     Keyboard keys(server.Connection());
     AccessibilityBus bus(workDir, AccessibilityBus::Launch::Immediately);
     std::vector<SteeredFigures> alone;

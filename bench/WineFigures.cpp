@@ -8,6 +8,7 @@
 #include "harness/ProcessFigures.h"
 #include "harness/Wine.h"
 #include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <X11/keysym.h>
 
@@ -345,7 +346,8 @@ void MeasureUnderWine(const std::filesystem::path& workDir, const std::filesyste
 {
     const std::filesystem::path program = Unpacked(zip.empty() ? E2E_FIGURES_WINDOWS_ZIP : zip, workDir / "windows");
     const std::string wineVersion = WineVersion(workDir);
-    XServer server(workDir, WindowManager::Openbox, 1);
+    const XSession desktop(workDir, DesktopKind{});
+    XServer& server = desktop.Server();
     Keyboard keys(server.Connection());
     const std::filesystem::path prefixFolder = std::filesystem::path(E2E_FIGURES_WINE) / "prefix";
     BuildFigures onLinux;

@@ -32,7 +32,7 @@ public:
     // Its stock background: a dark blue gradient.
     bool ShowsDesktop(QRgb pixel) const override;
     // mutter's own process, under its session bus.
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const override { return pid_; }
 
     // Headless only: keys to the focused window, through the remote desktop interface.
     void Tap(KeySym key, std::initializer_list<KeySym> modifiers = {}) const;

@@ -24,6 +24,8 @@ class WaylandCompositor {
 public:
     virtual ~WaylandCompositor() = default;
 
+    // The compositor's own process.
+    virtual pid_t Pid() const = 0;
     // What WAYLAND_DISPLAY should say for a client to reach it.
     virtual const std::filesystem::path& Socket() const = 0;
     // The X window that shows its output.

@@ -39,7 +39,7 @@ public:
     const std::filesystem::path& Socket() const override { return socket_; }
     // The X window that shows the compositor's output, as big as the X screen; none when nested in sway.
     Window Output() const override { return output_; }
-    pid_t Pid() const { return process_->Pid(); }
+    pid_t Pid() const override { return process_->Pid(); }
     int Scale() const override { return scale_; }
     bool ShowsDesktop(QRgb pixel) const override { return pixel == Background; }
 

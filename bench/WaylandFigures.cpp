@@ -2,6 +2,7 @@
 
 #include "bench/CallCounter.h"
 #include "bench/Format.h"
+#include "bench/QtWaylandFloor.h"
 #include "bench/ShmDemo.h"
 #include "harness/ChildProcess.h"
 #include "harness/Game.h"
@@ -68,6 +69,8 @@ public:
     virtual std::string TitleBar() const = 0;
     // Ends the game and measures weston's shared-memory demo alone; nothing where it is not.
     virtual std::optional<ShmDemoFigures> MeasureDemo() { return std::nullopt; }
+    // Ends the game and measures Qt's floor for a frame alone; nothing off Wayland.
+    virtual std::optional<QtFloorFigures> MeasureFloor() { return std::nullopt; }
 };
 
 class X11Session final : public PlayerSession {
@@ -120,6 +123,13 @@ public:
         game_.reset();
         return MeasureShmDemo([this](const std::vector<std::string>& argv) { return StartClient(argv, "demo-home"); },
                               Compositor(), *presents_, DemoSpan);
+    }
+
+    std::optional<QtFloorFigures> MeasureFloor() override
+    {
+        game_.reset();
+        return MeasureQtFloor([this](const std::vector<std::string>& argv) { return StartClient(argv, "peer-home"); },
+                              DemoSpan);
     }
 
 protected:
@@ -335,6 +345,8 @@ struct Column {
     Figures playing;
     Figures paused;
     std::optional<ShmDemoFigures> demo;
+    std::optional<QtFloorFigures> floor;
+    std::string floorUnavailable;  // why there is no floor where the game ran on Wayland
 };
 
 void Play(PlayerSession& session, Column& column)
@@ -354,6 +366,11 @@ void Play(PlayerSession& session, Column& column)
     session.Wait(SettleSpan);
     column.paused = MeasureOver(session, PausedSpan);
     column.demo = session.MeasureDemo();
+    try {
+        column.floor = session.MeasureFloor();
+    } catch (const std::exception& error) {
+        column.floorUnavailable = error.what();
+    }
 }
 
 Column Measure(const std::string& name, const std::function<std::unique_ptr<PlayerSession>()>& open)
@@ -404,6 +421,17 @@ void Print(const std::vector<Column>& columns)
     Row("wake-ups a second, the game", columns, [&](const Column& c) { return rate(c.playing.wakeups); });
     Row("  its window thread", columns, [&](const Column& c) { return rate(c.playing.windowWakeups); });
     Row("  Qt's readers of the window system", columns, [&](const Column& c) { return rate(c.playing.readerWakeups); });
+    const auto floor = [&](const std::function<double(const QtFloorFigures&)>& figure) {
+        return [&, figure](const Column& c) { return c.floor ? share(figure(*c.floor)) : std::string("-"); };
+    };
+    Row("a Qt window alone, waking each tick", columns, floor([](const auto& f) { return f.waking.cpu; }));
+    Row("  its wake-ups a second", columns,
+        [&](const Column& c) { return c.floor ? rate(c.floor->waking.wakeups) : std::string("-"); });
+    Row("the same, hearing the compositor once", columns, floor([](const auto& f) { return f.hearing.cpu; }));
+    Row("  its window thread", columns, floor([](const auto& f) { return f.hearing.window; }));
+    Row("  Qt's readers of the window system", columns, floor([](const auto& f) { return f.hearing.readers; }));
+    Row("  its wake-ups a second", columns,
+        [&](const Column& c) { return c.floor ? rate(c.floor->hearing.wakeups) : std::string("-"); });
     Row("the compositor", columns, [&](const Column& c) { return share(c.playing.compositor); });
     Row("  for weston-presentation-shm, alone", columns,
         [&](const Column& c) { return c.demo ? share(c.demo->compositorCpu) : std::string("-"); });
@@ -416,6 +444,8 @@ void Print(const std::vector<Column>& columns)
     for (const Column& column : columns) {
         if (!column.unavailable.empty())
             std::printf("%s: no figures: %s\n", column.name.c_str(), column.unavailable.c_str());
+        else if (!column.floorUnavailable.empty())
+            std::printf("%s: no Qt window alone: %s\n", column.name.c_str(), column.floorUnavailable.c_str());
     }
 }
 

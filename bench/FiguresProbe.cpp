@@ -87,9 +87,7 @@ struct CpuSplit {
     double compositor = 0.0;
     double wakeups = 0.0;                     // a second, all threads
     std::map<std::string, double> byThread;  // a second
-    // % of one core, by thread name. A thread that ended meanwhile (the sound device's, gone
-    // back to sleep) is missing here, though counted in `client`.
-    std::map<std::string, double> cpuByThread;
+    std::map<std::string, double> cpuByThread;  // % of one core, by thread name
     double updates = 0.0;                     // a second, X11 only
     double frames = 0.0;                      // a second
     double Together() const { return client + server + compositor; }
@@ -98,7 +96,6 @@ struct CpuSplit {
 CpuSplit MeasureCpu(XServer& server, const Game& program, const Weston* weston, std::chrono::milliseconds span)
 {
     const auto switchesBefore = ThreadSwitches(program.Pid());
-    const auto threadCpuBefore = ThreadCpuTimes(program.Pid());
     ProcessCpu client(program.Pid());
     ProcessCpu xServer(server.Pid());
     std::optional<ProcessCpu> compositor;
@@ -128,11 +125,8 @@ CpuSplit MeasureCpu(XServer& server, const Game& program, const Weston* weston, 
         split.byThread[thread] = perSecond;
         split.wakeups += perSecond;
     }
-    for (const auto& [thread, onCpu] : ThreadCpuTimes(program.Pid())) {
-        const auto before = threadCpuBefore.find(thread);
-        split.cpuByThread[thread]
-            = (onCpu - (before != threadCpuBefore.end() ? before->second : std::chrono::duration<double>{})) / wall * Percent;
-    }
+    for (const auto& [thread, taken] : client.TakenByName())
+        split.cpuByThread[thread] = taken / wall * Percent;
     split.updates = static_cast<double>(program.Updates() - updatesBefore) / wall.count();
     split.frames = static_cast<double>(program.Frames() - framesBefore) / wall.count();
     return split;

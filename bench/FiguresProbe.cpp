@@ -7,7 +7,7 @@
 // scale-1 output. On X11 at ratio 1 its peers are measured the same way in the
 // same X server, started in turn with it: a plain SDL2 loop drawing the same
 // frame, any other loop given with --peer, and for the first picture a minimal
-// Qt Widgets window; there the CPU is measured in three states, over several
+// Qt Widgets window; there the CPU is measured in four states, over several
 // rounds. On X11 the first pictures are also timed in a second X server with no
 // window manager, as ../shared/probes/firstframe times them there. On Wayland,
 // weston's own shared-memory demo client after it. With --screen-reader the game
@@ -87,6 +87,7 @@ struct CpuSplit {
     double compositor = 0.0;
     double wakeups = 0.0;                     // a second, all threads
     std::map<std::string, double> byThread;  // a second
+    std::map<std::string, double> cpuByThread;  // % of one core, by thread name
     double updates = 0.0;                     // a second, X11 only
     double frames = 0.0;                      // a second
     double Together() const { return client + server + compositor; }
@@ -124,6 +125,8 @@ CpuSplit MeasureCpu(XServer& server, const Game& program, const WaylandComposito
         split.byThread[thread] = perSecond;
         split.wakeups += perSecond;
     }
+    for (const auto& [thread, taken] : client.TakenByName())
+        split.cpuByThread[thread] = taken / wall * Percent;
     split.updates = static_cast<double>(program.Updates() - updatesBefore) / wall.count();
     split.frames = static_cast<double>(program.Frames() - framesBefore) / wall.count();
     return split;
@@ -144,13 +147,35 @@ std::string ThreadsText(const CpuSplit& split)
 
 // What a player's session puts a loop through, one CPU figure each: in the lane left of
 // the dogs with no key held; there with Left held down, so that the X server's key
-// repeats keep coming; and in the middle of the road, where now and then a dog is run
-// over (in the game: a yelp, and the bump).
+// repeats keep coming; in the middle of the road, where now and then a dog is run
+// over (in the game: a yelp, and the bump); and there once more with the game's sounds
+// off (Ctrl+Z), as the peers play none: the difference is what mixing the sounds costs.
 struct CpuStates {
     CpuSplit lane;
     CpuSplit held;
     CpuSplit dogLane;
+    CpuSplit dogLaneSilent;
 };
+
+// Each thread's CPU over the rounds: the median, and the range where there are several.
+std::string ThreadCpuText(const std::vector<CpuStates>& rounds, CpuSplit CpuStates::*state)
+{
+    std::map<std::string, std::vector<double>> byThread;
+    for (const CpuStates& states : rounds) {
+        for (const auto& [thread, percent] : (states.*state).cpuByThread)
+            byThread[thread].push_back(percent);
+    }
+    std::string text;
+    for (auto& [thread, values] : byThread) {
+        std::sort(values.begin(), values.end());
+        if (values.back() < 0.005)
+            continue;
+        text += (text.empty() ? "" : ", ") + thread + " "
+            + (values.size() == 1 ? Format("%.2f", values.front())
+                                  : Format("%.2f (%.2f-%.2f)", values[values.size() / 2], values.front(), values.back()));
+    }
+    return text.empty() ? "none" : text;
+}
 
 // What every loop is measured for.
 struct LoopFigures {
@@ -193,9 +218,9 @@ LoopFigures MeasurePlaying(XServer& server, Game& program, Keyboard& keys, const
     return figures;
 }
 
-// The three states of CpuStates, one after the other. A loop whose handlebars cannot be read
+// The states of CpuStates, one after the other. A loop whose handlebars cannot be read
 // (one given with --peer) steps no world of the game's: its lanes are where it stands.
-CpuStates MeasureStates(XServer& server, Game& program, Keyboard& keys, bool steers)
+CpuStates MeasureStates(XServer& server, Game& program, Keyboard& keys, bool steers, bool sounds)
 {
     std::optional<SteeringLatency> lanes;
     if (steers)
@@ -214,6 +239,12 @@ CpuStates MeasureStates(XServer& server, Game& program, Keyboard& keys, bool ste
         lanes->MoveToDogLane();
     server.Pump(InLane);
     states.dogLane = MeasureCpu(server, program, nullptr, CpuSpan);
+    if (sounds) {
+        keys.Tap(XK_z, {XK_Control_L});
+        // By then the sound device has slept: a second after the last sound.
+        server.Pump(SettleSpan);
+    }
+    states.dogLaneSilent = MeasureCpu(server, program, nullptr, CpuSpan);
     return states;
 }
 
@@ -285,6 +316,7 @@ struct Program {
     bool steers = true;         // its handlebars can be read, and it steps the game's world
     bool startsPaused = false;  // Ctrl+N sets it going (the game)
     bool pauses = true;         // Enter pauses it
+    bool sounds = false;        // it plays sounds, and Ctrl+Z turns them off (the game)
     LoopFigures figures{};
 };
 
@@ -316,7 +348,7 @@ void MeasureRound(XServer& server, const std::filesystem::path& workDir, Keyboar
         figures = measured;
     }
     if (inStates)
-        figures.rounds.push_back(MeasureStates(server, running, keys, program.steers));
+        figures.rounds.push_back(MeasureStates(server, running, keys, program.steers, program.sounds));
     if (firstRound && program.pauses)
         figures.paused = MeasurePaused(server, running, keys, weston);
 }
@@ -339,7 +371,8 @@ void Measure(const std::filesystem::path& workDir, const Options& options)
     std::vector<Program> programs;
     programs.push_back({.title = "the game",
                         .environment = {.compositor = session.Compositor(), .pixelRatio = ratio},
-                        .startsPaused = true});
+                        .startsPaused = true,
+                        .sounds = true});
     if (withPeers) {
         programs.push_back({.title = "SDL2 loop peer",
                             .environment = {.program = CYKLOBUCH_LOOP_PEER, .caption = PeerCaption}});
@@ -508,6 +541,7 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
             return Format("%.1f / %.1f", split.updates, split.frames);
         });
         std::printf("    the game's threads woken a second: %s\n", ThreadsText(game.rounds.front().*state).c_str());
+        std::printf("    the game's threads, %% of one core: %s\n", ThreadCpuText(game.rounds, state).c_str());
     };
     if (game.rounds.empty()) {
         cpuRows("CPU playing, the program", [](const LoopFigures& f) -> const CpuSplit& { return f.playing; });
@@ -516,6 +550,7 @@ void PrintFigures(const XServer& server, const std::vector<Program>& programs, c
         stateRows("in the lane left of the dogs, no key held", &CpuStates::lane);
         stateRows("there with Left held down, its key repeats arriving", &CpuStates::held);
         stateRows("in the middle of the road, where dogs are run over", &CpuStates::dogLane);
+        stateRows("there with the game's sounds off (Ctrl+Z)", &CpuStates::dogLaneSilent);
     }
     // A peer that does not pause (one given with --peer) has no paused figures.
     const auto paused = [&](const std::function<std::string(const CpuSplit&)>& text) {

@@ -26,6 +26,8 @@ void ProcessCpu::Read()
         auto [thread, added] = threads_.try_emplace(id);
         if (added && !started_)
             thread->second.first = onCpu;
+        if (added)
+            std::getline(std::ifstream(task.path() / "comm"), thread->second.name);
         thread->second.last = onCpu;
     }
     if (error || !any)
@@ -38,4 +40,12 @@ std::chrono::duration<double> ProcessCpu::Taken() const
     for (const auto& [id, thread] : threads_)
         total += thread.last - thread.first;
     return std::chrono::nanoseconds(total);
+}
+
+std::map<std::string, std::chrono::duration<double>> ProcessCpu::TakenByName() const
+{
+    std::map<std::string, std::chrono::duration<double>> byName;
+    for (const auto& [id, thread] : threads_)
+        byName[thread.name] += std::chrono::nanoseconds(thread.last - thread.first);
+    return byName;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 #include <sys/types.h>
 
 // The CPU time all of a process's threads take from now on, read thread by thread from the
@@ -14,11 +15,14 @@ public:
     void Read();
     // Since the object was made, up to the last reading.
     std::chrono::duration<double> Taken() const;
+    // The same by thread name; threads of one name add up, those that ended among them.
+    std::map<std::string, std::chrono::duration<double>> TakenByName() const;
 
 private:
     struct Thread {
         long long first = 0;  // ns; 0 for a thread started since
         long long last = 0;
+        std::string name;
     };
 
     pid_t pid_;

@@ -1,7 +1,7 @@
 #include "bench/ProcessCpu.h"
 
-#include <filesystem>
-#include <fstream>
+#include "harness/ProcessFigures.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -13,39 +13,31 @@ ProcessCpu::ProcessCpu(pid_t pid) : pid_(pid)
 
 void ProcessCpu::Read()
 {
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
-    std::error_code error;
-    bool any = false;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream file(task.path() / "schedstat");
-        long long onCpu = 0;
-        if (!(file >> onCpu))
-            continue;
-        any = true;
-        const auto id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+    const auto onCpu = CpuTimesByThreadId(pid_);
+    if (onCpu.empty())
+        throw std::runtime_error("cannot read the CPU time of process " + std::to_string(pid_));
+    for (const auto& [id, taken] : onCpu) {
         auto [thread, added] = threads_.try_emplace(id);
         if (added && !started_)
-            thread->second.first = onCpu;
+            thread->second.first = taken;
         if (added)
-            std::getline(std::ifstream(task.path() / "comm"), thread->second.name);
-        thread->second.last = onCpu;
+            thread->second.name = ThreadName(pid_, id);
+        thread->second.last = taken;
     }
-    if (error || !any)
-        throw std::runtime_error("cannot read the CPU time of process " + std::to_string(pid_));
 }
 
 std::chrono::duration<double> ProcessCpu::Taken() const
 {
-    long long total = 0;
+    std::chrono::duration<double> total{};
     for (const auto& [id, thread] : threads_)
         total += thread.last - thread.first;
-    return std::chrono::nanoseconds(total);
+    return total;
 }
 
 std::map<std::string, std::chrono::duration<double>> ProcessCpu::TakenByName() const
 {
     std::map<std::string, std::chrono::duration<double>> byName;
     for (const auto& [id, thread] : threads_)
-        byName[thread.name] += std::chrono::nanoseconds(thread.last - thread.first);
+        byName[thread.name] += thread.last - thread.first;
     return byName;
 }

@@ -20,8 +20,8 @@ public:
 
 private:
     struct Thread {
-        long long first = 0;  // ns; 0 for a thread started since
-        long long last = 0;
+        std::chrono::duration<double> first{};  // zero for a thread started since
+        std::chrono::duration<double> last{};
         std::string name;
     };
 

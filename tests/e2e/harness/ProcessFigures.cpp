@@ -74,6 +74,11 @@ std::map<pid_t, std::chrono::duration<double>> CpuTimesByThreadId(pid_t pid)
     return byId;
 }
 
+std::string ThreadName(pid_t pid, pid_t thread)
+{
+    return ThreadName(std::filesystem::path("/proc") / std::to_string(pid) / "task" / std::to_string(thread));
+}
+
 namespace {
 
 std::size_t StatusBytes(pid_t pid, const std::string& field)

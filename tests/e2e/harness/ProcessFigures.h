@@ -23,6 +23,8 @@ std::map<std::string, std::chrono::duration<double>> ThreadCpuTimes(pid_t pid);
 // The same by thread id, for a process whose threads come and go: a thread's time is then
 // told from that of another of the same name. Empty once the process has ended.
 std::map<pid_t, std::chrono::duration<double>> CpuTimesByThreadId(pid_t pid);
+// The name one of its threads goes by; empty once the thread has ended.
+std::string ThreadName(pid_t pid, pid_t thread);
 // The files it has mapped, libraries among them, each once.
 std::vector<std::string> MappedFiles(pid_t pid);
 // Its children now, by pid, with their names.

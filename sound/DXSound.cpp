@@ -40,7 +40,6 @@ void TDXSound::Open()
     if (opening_ != Opening::NotStarted)
         return;
     opening_ = Opening::Started;
-    // Not before: SDL need not be loaded until the device opens.
     // SDL would otherwise take over SIGINT and SIGTERM, and Ctrl+C would no longer end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SilenceAlsaMessages();
